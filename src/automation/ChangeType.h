@@ -14,7 +14,7 @@ namespace automation {
 Variant ChangeType(const Variant& value, std::uint16_t vt);
 
 // The text of a double as automation writes it: up to 15 significant digits, no exponent for
-// magnitudes in 1e-5 .. 1e15, "E+nn" form otherwise ("1E+20", "1.5E-07").
+// magnitudes in 1e-4 .. 1e15, "E+nn" form otherwise ("1E+20", "1.5E-07").
 std::string FormatDouble(double v);
 std::string FormatFloat(float v);  // same with 7 significant digits
 // The text of a currency value: no trailing zeros, no point when integral ("12.5", "-3").

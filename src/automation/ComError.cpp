@@ -22,6 +22,7 @@ std::string_view StandardDescription(std::int32_t number) {
         case DISP_E_OVERFLOW: return "Out of present range.";
         case DISP_E_BADPARAMCOUNT: return "Invalid number of parameters.";
         case DISP_E_BADINDEX: return "Invalid index.";
+        case DISP_E_BADVARTYPE: return "Bad variable type.";
         case DISP_E_MEMBERNOTFOUND: return "Member not found.";
         case REGDB_E_CLASSNOTREG: return "Class not registered";
         case CO_E_CLASSSTRING: return "Invalid class string";

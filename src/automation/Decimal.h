@@ -14,10 +14,9 @@ namespace automation {
 // the scanned text, which must outlive them.
 struct NumberText {
     bool negative = false;
-    bool grouped = false;          // the integer part holds "," separators
-    std::string_view integer;      // integer digits as written, separators included
-    std::string_view fraction;     // fraction digits
-    std::int64_t exponent = 0;     // saturated at +-kExponentLimit
+    std::string_view integer;   // integer digits as written, separators included
+    std::string_view fraction;  // fraction digits
+    std::int64_t exponent = 0;  // saturated at +-kExponentLimit
 
     static constexpr std::int64_t kExponentLimit = 1'000'000'000;
 
@@ -31,8 +30,8 @@ struct NumberText {
 // The automation decimal: a 96-bit unsigned mantissa, a power-of-ten scale 0..28 and a sign.
 // The value is (-1)^negative * mantissa / 10^scale. Plain value type, safe to copy between threads.
 struct Decimal {
-    std::uint32_t hi = 0;   // bits 64..95 of the mantissa
-    std::uint64_t lo = 0;   // bits 0..63 of the mantissa
+    std::uint32_t hi = 0;  // bits 64..95 of the mantissa
+    std::uint64_t lo = 0;  // bits 0..63 of the mantissa
     std::uint8_t scale = 0;
     bool negative = false;
 
@@ -46,9 +45,10 @@ struct Decimal {
     // The same for a float, with 7 significant digits.
     static std::optional<Decimal> FromFloat(float v);
     // Invariant text: optional blanks and sign, digits with an optional "." and an optional
-    // exponent; "," thousands separators are accepted in the integer part. Digits beyond the
-    // 28th significant one are rounded half to even. Empty when the text is not a number;
-    // throws nothing. `overflow` is set when the text is a number too large for a decimal.
+    // exponent; "," thousands separators are accepted in the integer part. Digits that do not
+    // fit (beyond 28 decimals or 96 bits) are rounded half to even. Empty when the text is not
+    // a number; throws nothing. `overflow` is set when the text is a number too large for a
+    // decimal.
     static std::optional<Decimal> Parse(std::string_view text, bool* overflow = nullptr);
     // The same for text already scanned.
     static std::optional<Decimal> FromText(const NumberText& text, bool* overflow = nullptr);
