@@ -24,13 +24,18 @@ struct OutputColumn {
 };
 
 // A statement for the backend as it stands: rendered text with `paramCount` positional
-// parameters, in the order the T-SQL text gave them.
+// parameters, in the order the T-SQL text gave them. The text numbers its marks (?1 ... ?n on
+// SQLite, where a mark may occur more than once): mark k takes the batch's value
+// firstParam + k - 1 (values counted from 0), so a step run inside an IF branch binds the right
+// values whatever branch ran before. When a returning step's `columns` is empty the front end
+// could not tell them (a `*` over a table the catalogue does not know yet): take the backend's.
 struct SqlStep {
     std::string text;
     int paramCount = 0;
     bool returnsRows = false;
     bool changesSchema = false;  // DDL: the provider bumps its catalogue version
     std::vector<OutputColumn> columns;
+    int firstParam = 0;
 };
 
 struct SetIsolationStep {
@@ -55,6 +60,7 @@ struct AlterColumnStep {
     std::string table;
     std::string column;
     SqlType type;
+    bool notNull = false;  // ALTER COLUMN c type NOT NULL
 };
 
 struct Step;

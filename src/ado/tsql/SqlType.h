@@ -9,9 +9,29 @@ namespace tsql {
 // A plain value; any thread.
 struct SqlType {
     enum class Base {
-        TinyInt, SmallInt, Int, BigInt, Bit, Decimal, Numeric, Money, SmallMoney, Float, Real,
-        Char, VarChar, NChar, NVarChar, Text, NText, DateTime, SmallDateTime,
-        Binary, VarBinary, Image, UniqueIdentifier,
+        TinyInt,
+        SmallInt,
+        Int,
+        BigInt,
+        Bit,
+        Decimal,
+        Numeric,
+        Money,
+        SmallMoney,
+        Float,
+        Real,
+        Char,
+        VarChar,
+        NChar,
+        NVarChar,
+        Text,
+        NText,
+        DateTime,
+        SmallDateTime,
+        Binary,
+        VarBinary,
+        Image,
+        UniqueIdentifier,
     };
     Base base = Base::Int;
     int length = 0;     // characters or bytes of the char and binary types; 0 not given, -1 (max)

@@ -1,0 +1,14 @@
+#pragma once
+#include <filesystem>
+#include <string_view>
+
+namespace host {
+
+// Creates the suite's database that a connection string names: the schema (tables, indexes,
+// catalogue rows, the administrator) and, when `demo` is true, the demo company. SQLite only: the
+// file must not exist yet (or be empty); a stale counters file of the number service beside it is
+// removed. All or nothing: on a failure the new file is removed again. Raises automation::ComError
+// (source "carditem.init") naming what went wrong; answers the database file.
+std::filesystem::path CreateSuiteDatabase(std::string_view connectString, bool demo);
+
+}  // namespace host

@@ -1,0 +1,23 @@
+#include "InitCommand.h"
+
+#include <ostream>
+
+#include "automation/ComError.h"
+#include "host/DatabaseSetup.h"
+
+namespace carditem {
+
+int RunInitCommand(const std::string& connectString, bool demo, std::ostream& out, std::ostream& err) {
+    try {
+        const auto path = host::CreateSuiteDatabase(connectString, demo);
+        out << "Created the suite's database " << path.string() << (demo ? " with the demo company" : "") << "\n";
+        return 0;
+    } catch (const automation::ComError& e) {
+        err << "carditem init: " << e.Description() << "\n";
+    } catch (const std::exception& e) {
+        err << "carditem init: " << e.what() << "\n";
+    }
+    return 1;
+}
+
+}  // namespace carditem

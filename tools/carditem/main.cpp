@@ -1,0 +1,56 @@
+// carditem: the command-line client of the custom-item component.
+//
+//   carditem call CLASS METHOD [ARG ...] [--db PATH | --connect CONNSTR] [--user NAME] [--lang CODE]
+//                 [--dsn DESCRIPTOR]
+//   carditem sql [--db PATH | --connect CONNSTR] "T-SQL text"
+//   carditem init [--db PATH | --connect CONNSTR] [--demo]
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "CallCommand.h"
+#include "Descriptor.h"
+#include "InitCommand.h"
+#include "SqlCommand.h"
+
+int main(int argc, char** argv) {
+    CLI::App app{"carditem: the custom-item component from the command line"};
+    app.require_subcommand(1);
+
+    carditem::DescriptorOptions where;
+    auto addDatabaseOptions = [&](CLI::App* cmd) {
+        auto db = cmd->add_option("--db", where.dbPath, "SQLite database file (default: the demo database)");
+        cmd->add_option("--connect", where.connectString, "ADO connection string")->excludes(db);
+    };
+
+    std::string className, methodName, dsn;
+    std::vector<std::string> callArgs;
+    where.language = "CHS";
+    auto* call = app.add_subcommand("call", "Call a method of CardItemInfo or CardItemUpdate by name");
+    call->add_option("class", className, "CardItemInfo, CardItemUpdate or a full ProgID")->required();
+    call->add_option("method", methodName, "the method's name")->required();
+    call->add_option("args", callArgs, "the arguments after the descriptor, each a JSON value");
+    addDatabaseOptions(call);
+    call->add_option("--user", where.user, "the calling user (default: the demo administrator)");
+    call->add_option("--lang", where.language, "the caller's language: CHS, CHT or EN")->capture_default_str();
+    call->add_option("--dsn", dsn, "the whole connection descriptor (replaces --db/--connect/--user/--lang)");
+
+    std::string sqlText;
+    auto* sql = app.add_subcommand("sql", "Run a T-SQL batch and print its result sets as JSON");
+    addDatabaseOptions(sql);
+    sql->add_option("text", sqlText, "the T-SQL batch")->required();
+
+    bool demo = false;
+    auto* init = app.add_subcommand("init", "Create the suite's database");
+    addDatabaseOptions(init);
+    init->add_flag("--demo", demo, "add the demo company");
+
+    CLI11_PARSE(app, argc, argv);
+
+    if (call->parsed()) {
+        if (where.user.empty()) where.user = "admin";
+        if (dsn.empty()) dsn = carditem::BuildDescriptor(where);
+        return carditem::RunCallCommand(className, methodName, dsn, callArgs, std::cout, std::cerr);
+    }
+    if (sql->parsed()) return carditem::RunSqlCommand(carditem::ConnectStringOf(where), sqlText, std::cout, std::cerr);
+    return carditem::RunInitCommand(carditem::ConnectStringOf(where), demo, std::cout, std::cerr);
+}
