@@ -25,27 +25,30 @@ struct Database {
     std::string connectString;
 
     Database() {
-        path = (std::filesystem::temp_directory_path() / ("ado_bench_" + std::to_string(::getpid()) + ".db")).string();
+        path = (std::filesystem::temp_directory_path() / ("ado_bench_" + std::to_string(::getpid()) + ".db"))
+                   .string();
         Remove();
         connectString = "Provider=SQLite;Data Source=" + path;
         sqlite3* raw = nullptr;
         sqlite3_open(path.c_str(), &raw);
-        sqlite3_exec(raw,
-                     "CREATE TABLE T_Item (FID int NOT NULL PRIMARY KEY, FNumber varchar(40) NULL, FName varchar(80) "
-                     "NULL, FAmount decimal(18,2) NULL, FQty int NULL)",
-                     nullptr, nullptr, nullptr);
+        sqlite3_exec(
+            raw,
+            "CREATE TABLE T_Item (FID int NOT NULL PRIMARY KEY, FNumber varchar(40) NULL, FName varchar(80) "
+            "NULL, FAmount decimal(18,2) NULL, FQty int NULL)",
+            nullptr, nullptr, nullptr);
         sqlite3_close(raw);
         auto cn = ado::Connection::New();
         cn->Open(connectString);
         auto insert = ado::Command::New();
         insert->SetActiveConnection(Variant(cn));
-        insert->SetCommandText("insert into T_Item (FID, FNumber, FName, FAmount, FQty) values (?, ?, ?, ?, ?)");
-        for (int i = 0; i < 5; ++i)
-            insert->Parameters()->Append(Variant(ado::Command::CreateParameter()));
+        insert->SetCommandText(
+            "insert into T_Item (FID, FNumber, FName, FAmount, FQty) values (?, ?, ?, ?, ?)");
+        for (int i = 0; i < 5; ++i) insert->Parameters()->Append(Variant(ado::Command::CreateParameter()));
         for (int i = 1; i <= kRows; ++i) {
             const automation::VariantArray values{
-                0, {Variant(std::int32_t{i}), Variant("01." + std::to_string(i)), Variant("Item " + std::to_string(i)),
-                    Variant(i * 1.25), Variant(std::int32_t{i % 17})}};
+                0,
+                {Variant(std::int32_t{i}), Variant("01." + std::to_string(i)),
+                 Variant("Item " + std::to_string(i)), Variant(i * 1.25), Variant(std::int32_t{i % 17})}};
             const Variant array(values);
             insert->Execute(nullptr, &array);
         }
@@ -70,7 +73,8 @@ void RawSqlitePointSelect(benchmark::State& state) {
     int id = 0;
     for (auto _ : state) {
         sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(db, "SELECT FID, FNumber, FName, FAmount, FQty FROM T_Item WHERE FID = ?1", -1, &s, nullptr);
+        sqlite3_prepare_v2(db, "SELECT FID, FNumber, FName, FAmount, FQty FROM T_Item WHERE FID = ?1", -1, &s,
+                           nullptr);
         sqlite3_bind_int(s, 1, id++ % kRows + 1);
         while (sqlite3_step(s) == SQLITE_ROW) {
             benchmark::DoNotOptimize(sqlite3_column_int(s, 0));

@@ -49,8 +49,10 @@ BatchResult RunBatch(Session& session, std::string_view text, std::span<const au
         program = tsql::Translator::Translate(text, session.Dialect(), session.Catalog());
     } catch (const automation::ComError& e) {
         // A text that the front end refuses: nothing of it runs.
-        if (StatementTrace::On()) StatementTrace::Record({std::string(text), {}, {values.begin(), values.end()}});
-        throw ProviderError(ErrorInfo{e.Number(), std::string(session.ErrorSource()), e.Description(), 0, "42000"});
+        if (StatementTrace::On())
+            StatementTrace::Record({std::string(text), {}, {values.begin(), values.end()}});
+        throw ProviderError(
+            ErrorInfo{e.Number(), std::string(session.ErrorSource()), e.Description(), 0, "42000"});
     }
     if (StatementTrace::On()) {
         TracedStatement traced{std::string(text), {}, {values.begin(), values.end()}};
@@ -60,7 +62,8 @@ BatchResult RunBatch(Session& session, std::string_view text, std::span<const au
     return session.Execute(*program, values);
 }
 
-BatchResult RunProcedure(Session& session, std::string_view name, std::vector<ProcedureParameter>& parameters) {
+BatchResult RunProcedure(Session& session, std::string_view name,
+                         std::vector<ProcedureParameter>& parameters) {
     if (StatementTrace::On()) {
         TracedStatement traced{std::string(name), {"-- call " + std::string(name)}, {}};
         for (const auto& p : parameters) traced.Parameters.push_back(p.Value);

@@ -14,6 +14,7 @@ namespace ado {
 BatchResult RunBatch(Session& session, std::string_view text, std::span<const automation::Variant> values);
 
 // Calls a stored procedure on a session, recording the call in the statement trace.
-BatchResult RunProcedure(Session& session, std::string_view name, std::vector<ProcedureParameter>& parameters);
+BatchResult RunProcedure(Session& session, std::string_view name,
+                         std::vector<ProcedureParameter>& parameters);
 
 }  // namespace ado

@@ -8,7 +8,8 @@
 namespace ado {
 
 std::size_t CollectionIndex(const automation::Variant& key, std::size_t count,
-                            const std::function<std::string_view(std::size_t)>& nameAt, std::string_view source) {
+                            const std::function<std::string_view(std::size_t)>& nameAt,
+                            std::string_view source) {
     if (key.IsString()) {
         const std::string& name = key.Get<std::string>();
         for (std::size_t i = 0; i < count; ++i)

@@ -11,6 +11,7 @@ namespace ado {
 // without regard to case, anything else is a 0-based ordinal. Raises ADO's item-not-found error
 // (3265) with `source` when no item answers.
 std::size_t CollectionIndex(const automation::Variant& key, std::size_t count,
-                            const std::function<std::string_view(std::size_t)>& nameAt, std::string_view source);
+                            const std::function<std::string_view(std::size_t)>& nameAt,
+                            std::string_view source);
 
 }  // namespace ado

@@ -89,7 +89,8 @@ BatchResult Command::Run(const Variant* values, std::int32_t options) {
     return connection_->Run(text, bound, timeout_, kSource);
 }
 
-automation::Ref<Recordset> Command::Execute(Variant* recordsAffected, const Variant* values, std::int32_t options) {
+automation::Ref<Recordset> Command::Execute(Variant* recordsAffected, const Variant* values,
+                                            std::int32_t options) {
     BatchResult result = Run(values, options);
     if (recordsAffected) *recordsAffected = Variant(static_cast<std::int32_t>(result.RecordsAffected));
     if (options != -1 && (options & adExecuteNoRecords)) return nullptr;
@@ -102,55 +103,65 @@ const automation::DispatchTable& Command::Dispatch() const {
         using Self = Command;
         const Variant unspecified{std::int32_t{-1}};
         const Variant missing = Variant::Missing();
-        t.Get<Self>("ActiveConnection", {}, +[](Self& s, Args&) {
-            return s.ActiveConnection() ? Variant(s.ActiveConnection()) : Variant(nullptr);
-        });
+        t.Get<Self>(
+            "ActiveConnection", {}, +[](Self& s, Args&) {
+                return s.ActiveConnection() ? Variant(s.ActiveConnection()) : Variant(nullptr);
+            });
         auto setConnection = +[](Self& s, Args& a) {
             s.SetActiveConnection(a[0]);
             return Variant();
         };
         t.Put<Self>("ActiveConnection", {{"NewValue"}}, setConnection);
         t.PutRef<Self>("ActiveConnection", {{"NewValue"}}, setConnection);
-        t.Get<Self>("CommandText", {}, +[](Self& s, Args&) { return Variant(s.CommandText()); });
-        t.Put<Self>("CommandText", {{"NewValue"}}, +[](Self& s, Args& a) {
-            s.SetCommandText(a[0].ToString());
-            return Variant();
-        });
-        t.Get<Self>("CommandType", {},
-                    +[](Self& s, Args&) { return Variant(static_cast<std::int32_t>(s.CommandType())); });
-        t.Put<Self>("CommandType", {{"NewValue"}}, +[](Self& s, Args& a) {
-            s.SetCommandType(static_cast<CommandTypeEnum>(a[0].ToInt32()));
-            return Variant();
-        });
-        t.Get<Self>("CommandTimeout", {}, +[](Self& s, Args&) { return Variant(s.CommandTimeout()); });
-        t.Put<Self>("CommandTimeout", {{"NewValue"}}, +[](Self& s, Args& a) {
-            s.SetCommandTimeout(a[0].ToInt32());
-            return Variant();
-        });
-        t.Get<Self>("Parameters", {}, +[](Self& s, Args&) { return Variant(s.Parameters()); });
-        t.Method<Self>("CreateParameter",
-                       {{"Name", false, true, Variant("")},
-                        {"Type", false, true, Variant(std::int32_t{adEmpty})},
-                        {"Direction", false, true, Variant(std::int32_t{adParamInput})},
-                        {"Size", false, true, Variant(std::int32_t{0})},
-                        {"Value", false, true, Variant()}},
-                       +[](Self&, Args& a) {
-                           return Variant(CreateParameter(a[0].ToString(), static_cast<DataTypeEnum>(a[1].ToInt32()),
-                                                          static_cast<ParameterDirectionEnum>(a[2].ToInt32()),
-                                                          a[3].ToInt32(), a[4]));
-                       });
-        t.Method<Self>("Execute",
-                       {{"RecordsAffected", true, true, missing},
-                        {"Parameters", false, true, missing},
-                        {"Options", false, true, unspecified}},
-                       +[](Self& s, Args& a) {
-                           Variant affected;
-                           const bool wanted = !a[0].IsMissing();
-                           const Variant* values = a[1].IsMissing() ? nullptr : &a[1];
-                           auto rs = s.Execute(wanted ? &affected : nullptr, values, a[2].ToInt32());
-                           if (wanted) a[0] = affected;
-                           return rs ? Variant(rs) : Variant(nullptr);
-                       });
+        t.Get<Self>(
+            "CommandText", {}, +[](Self& s, Args&) { return Variant(s.CommandText()); });
+        t.Put<Self>(
+            "CommandText", {{"NewValue"}}, +[](Self& s, Args& a) {
+                s.SetCommandText(a[0].ToString());
+                return Variant();
+            });
+        t.Get<Self>(
+            "CommandType", {},
+            +[](Self& s, Args&) { return Variant(static_cast<std::int32_t>(s.CommandType())); });
+        t.Put<Self>(
+            "CommandType", {{"NewValue"}}, +[](Self& s, Args& a) {
+                s.SetCommandType(static_cast<CommandTypeEnum>(a[0].ToInt32()));
+                return Variant();
+            });
+        t.Get<Self>(
+            "CommandTimeout", {}, +[](Self& s, Args&) { return Variant(s.CommandTimeout()); });
+        t.Put<Self>(
+            "CommandTimeout", {{"NewValue"}}, +[](Self& s, Args& a) {
+                s.SetCommandTimeout(a[0].ToInt32());
+                return Variant();
+            });
+        t.Get<Self>(
+            "Parameters", {}, +[](Self& s, Args&) { return Variant(s.Parameters()); });
+        t.Method<Self>(
+            "CreateParameter",
+            {{"Name", false, true, Variant("")},
+             {"Type", false, true, Variant(std::int32_t{adEmpty})},
+             {"Direction", false, true, Variant(std::int32_t{adParamInput})},
+             {"Size", false, true, Variant(std::int32_t{0})},
+             {"Value", false, true, Variant()}},
+            +[](Self&, Args& a) {
+                return Variant(CreateParameter(a[0].ToString(), static_cast<DataTypeEnum>(a[1].ToInt32()),
+                                               static_cast<ParameterDirectionEnum>(a[2].ToInt32()),
+                                               a[3].ToInt32(), a[4]));
+            });
+        t.Method<Self>(
+            "Execute",
+            {{"RecordsAffected", true, true, missing},
+             {"Parameters", false, true, missing},
+             {"Options", false, true, unspecified}},
+            +[](Self& s, Args& a) {
+                Variant affected;
+                const bool wanted = !a[0].IsMissing();
+                const Variant* values = a[1].IsMissing() ? nullptr : &a[1];
+                auto rs = s.Execute(wanted ? &affected : nullptr, values, a[2].ToInt32());
+                if (wanted) a[0] = affected;
+                return rs ? Variant(rs) : Variant(nullptr);
+            });
         return t;
     }();
     return table;

@@ -16,7 +16,7 @@ class Recordset;
 // a connection string opens a connection of the command's own. Output and return-value parameters
 // of a procedure are written back into the Parameters after Execute. One thread at a time.
 class Command final : public automation::Object {
-public:
+  public:
     static automation::Ref<Command> New() { return std::make_shared<Command>(); }
 
     automation::Ref<Connection> ActiveConnection() const { return connection_; }
@@ -38,14 +38,15 @@ public:
     // Runs the command. `values`, when given (an array), replaces the input values of the
     // parameters in order. The result is as Connection::Execute gives it.
     automation::Ref<Recordset> Execute(automation::Variant* recordsAffected = nullptr,
-                                       const automation::Variant* values = nullptr, std::int32_t options = -1);
+                                       const automation::Variant* values = nullptr,
+                                       std::int32_t options = -1);
     // Runs the command and answers its results (for Recordset::Open).
     BatchResult Run(const automation::Variant* values, std::int32_t options);
 
     std::string_view TypeName() const override { return "Command"; }
     const automation::DispatchTable& Dispatch() const override;
 
-private:
+  private:
     automation::Ref<Connection> connection_;
     std::string text_;
     CommandTypeEnum type_ = adCmdUnspecified;

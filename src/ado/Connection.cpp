@@ -14,7 +14,8 @@ namespace {
 constexpr const char* kSource = "ADODB.Connection";
 }
 
-Connection::Connection() : errors_(std::make_shared<ado::Errors>()), properties_(std::make_shared<ado::Properties>()) {}
+Connection::Connection()
+    : errors_(std::make_shared<ado::Errors>()), properties_(std::make_shared<ado::Properties>()) {}
 
 void Connection::Open(std::string_view connectString, std::string_view, std::string_view, std::int32_t) {
     if (binding_) RaiseAdoError(adErrObjectOpen, kSource);
@@ -40,7 +41,9 @@ void Connection::Close() {
     properties_->Clear();
 }
 
-std::string Connection::ConnectionString() const { return text_; }
+std::string Connection::ConnectionString() const {
+    return text_;
+}
 
 void Connection::SetConnectionString(std::string_view text) {
     if (binding_) RaiseAdoError(adErrObjectOpen, kSource);
@@ -100,7 +103,7 @@ BatchResult Connection::Run(std::string_view text, std::span<const Variant> valu
 }
 
 BatchResult Connection::CallProcedure(std::string_view name, std::vector<ProcedureParameter>& parameters,
-                             std::int32_t timeout, const char* source) {
+                                      std::int32_t timeout, const char* source) {
     Session& session = Use(timeout, source);
     try {
         BatchResult result = RunProcedure(session, name, parameters);
@@ -135,49 +138,61 @@ const automation::DispatchTable& Connection::Dispatch() const {
         automation::DispatchTable t;
         using Self = Connection;
         const Variant empty{""};
-        t.Method<Self>("Open",
-                       {{"ConnectionString", false, true, empty},
-                        {"UserID", false, true, empty},
-                        {"Password", false, true, empty},
-                        {"Options", false, true, Variant(std::int32_t{-1})}},
-                       +[](Self& s, Args& a) {
-                           s.Open(a[0].ToString(), a[1].ToString(), a[2].ToString(), a[3].ToInt32());
-                           return Variant();
-                       });
-        t.Method<Self>("Close", {}, +[](Self& s, Args&) {
-            s.Close();
-            return Variant();
-        });
-        t.Method<Self>("Execute",
-                       {{"CommandText"},
-                        {"RecordsAffected", true, true, Variant::Missing()},
-                        {"Options", false, true, Variant(std::int32_t{-1})}},
-                       +[](Self& s, Args& a) {
-                           Variant affected;
-                           const bool wanted = !a[1].IsMissing();
-                           auto rs = s.Execute(a[0].ToString(), wanted ? &affected : nullptr, a[2].ToInt32());
-                           if (wanted) a[1] = affected;
-                           return rs ? Variant(rs) : Variant(nullptr);
-                       });
-        t.Get<Self>("Errors", {}, +[](Self& s, Args&) { return Variant(s.Errors()); });
-        t.Get<Self>("Properties", {}, +[](Self& s, Args&) { return Variant(s.Properties()); });
-        t.Get<Self>("ConnectionString", {}, +[](Self& s, Args&) { return Variant(s.ConnectionString()); });
-        t.Put<Self>("ConnectionString", {{"NewValue"}}, +[](Self& s, Args& a) {
-            s.SetConnectionString(a[0].ToString());
-            return Variant();
-        });
-        t.Get<Self>("CommandTimeout", {}, +[](Self& s, Args&) { return Variant(s.CommandTimeout()); });
-        t.Put<Self>("CommandTimeout", {{"NewValue"}}, +[](Self& s, Args& a) {
-            s.SetCommandTimeout(a[0].ToInt32());
-            return Variant();
-        });
-        t.Get<Self>("CursorLocation", {},
-                    +[](Self& s, Args&) { return Variant(static_cast<std::int32_t>(s.CursorLocation())); });
-        t.Put<Self>("CursorLocation", {{"NewValue"}}, +[](Self& s, Args& a) {
-            s.SetCursorLocation(static_cast<CursorLocationEnum>(a[0].ToInt32()));
-            return Variant();
-        });
-        t.Get<Self>("State", {}, +[](Self& s, Args&) { return Variant(static_cast<std::int32_t>(s.State())); });
+        t.Method<Self>(
+            "Open",
+            {{"ConnectionString", false, true, empty},
+             {"UserID", false, true, empty},
+             {"Password", false, true, empty},
+             {"Options", false, true, Variant(std::int32_t{-1})}},
+            +[](Self& s, Args& a) {
+                s.Open(a[0].ToString(), a[1].ToString(), a[2].ToString(), a[3].ToInt32());
+                return Variant();
+            });
+        t.Method<Self>(
+            "Close", {}, +[](Self& s, Args&) {
+                s.Close();
+                return Variant();
+            });
+        t.Method<Self>(
+            "Execute",
+            {{"CommandText"},
+             {"RecordsAffected", true, true, Variant::Missing()},
+             {"Options", false, true, Variant(std::int32_t{-1})}},
+            +[](Self& s, Args& a) {
+                Variant affected;
+                const bool wanted = !a[1].IsMissing();
+                auto rs = s.Execute(a[0].ToString(), wanted ? &affected : nullptr, a[2].ToInt32());
+                if (wanted) a[1] = affected;
+                return rs ? Variant(rs) : Variant(nullptr);
+            });
+        t.Get<Self>(
+            "Errors", {}, +[](Self& s, Args&) { return Variant(s.Errors()); });
+        t.Get<Self>(
+            "Properties", {}, +[](Self& s, Args&) { return Variant(s.Properties()); });
+        t.Get<Self>(
+            "ConnectionString", {}, +[](Self& s, Args&) { return Variant(s.ConnectionString()); });
+        t.Put<Self>(
+            "ConnectionString", {{"NewValue"}}, +[](Self& s, Args& a) {
+                s.SetConnectionString(a[0].ToString());
+                return Variant();
+            });
+        t.Get<Self>(
+            "CommandTimeout", {}, +[](Self& s, Args&) { return Variant(s.CommandTimeout()); });
+        t.Put<Self>(
+            "CommandTimeout", {{"NewValue"}}, +[](Self& s, Args& a) {
+                s.SetCommandTimeout(a[0].ToInt32());
+                return Variant();
+            });
+        t.Get<Self>(
+            "CursorLocation", {},
+            +[](Self& s, Args&) { return Variant(static_cast<std::int32_t>(s.CursorLocation())); });
+        t.Put<Self>(
+            "CursorLocation", {{"NewValue"}}, +[](Self& s, Args& a) {
+                s.SetCursorLocation(static_cast<CursorLocationEnum>(a[0].ToInt32()));
+                return Variant();
+            });
+        t.Get<Self>(
+            "State", {}, +[](Self& s, Args&) { return Variant(static_cast<std::int32_t>(s.State())); });
         return t;
     }();
     return table;

@@ -22,21 +22,23 @@ class Recordset;
 // session: enlisted in the calling thread's runtime transaction when there is one, else from the
 // pool; Close gives it back. Provider failures fill Errors and raise a ComError with the number,
 // source and message of the first error (E_FAIL for a failed statement, the front end's
-// 0x80040E14 for text it cannot translate). One thread at a time.
+// 0x80040E14 for text it cannot translate). Make it with New(): the recordsets it returns hold a
+// reference to it. One thread at a time.
 class Connection final : public automation::Object {
-public:
+  public:
     Connection();
     static automation::Ref<Connection> New() { return std::make_shared<Connection>(); }
 
     // Options are accepted and not used (every open is synchronous). A user name and password are
     // not kept: the SQLite provider has no accounts.
-    void Open(std::string_view connectString = {}, std::string_view userId = {}, std::string_view password = {},
-              std::int32_t options = -1);
+    void Open(std::string_view connectString = {}, std::string_view userId = {},
+              std::string_view password = {}, std::int32_t options = -1);
     void Close();
     // Runs a batch. The result is an open recordset on the first result set of the batch, a
     // closed one when it has none, and nothing with adExecuteNoRecords. `recordsAffected`, when
     // given, receives the rows changed.
-    automation::Ref<Recordset> Execute(std::string_view commandText, automation::Variant* recordsAffected = nullptr,
+    automation::Ref<Recordset> Execute(std::string_view commandText,
+                                       automation::Variant* recordsAffected = nullptr,
                                        std::int32_t options = -1);
 
     const automation::Ref<ado::Errors>& Errors() const { return errors_; }
@@ -54,13 +56,13 @@ public:
     // command's time-out; provider errors fill Errors and raise.
     BatchResult Run(std::string_view text, std::span<const automation::Variant> values, std::int32_t timeout,
                     const char* source);
-    BatchResult CallProcedure(std::string_view name, std::vector<ProcedureParameter>& parameters, std::int32_t timeout,
-                     const char* source);
+    BatchResult CallProcedure(std::string_view name, std::vector<ProcedureParameter>& parameters,
+                              std::int32_t timeout, const char* source);
 
     std::string_view TypeName() const override { return "Connection"; }
     const automation::DispatchTable& Dispatch() const override;
 
-private:
+  private:
     Session& Use(std::int32_t timeout, const char* source);
     std::vector<std::pair<std::string, automation::Variant>> ProviderProperties(const char* source);
     [[noreturn]] void Fail(const ProviderError& error);

@@ -14,8 +14,9 @@ std::string_view Trim(std::string_view s) {
 }
 
 [[noreturn]] void Malformed(std::string_view text, std::string_view why) {
-    throw automation::ComError(adErrInvalidArgument, "ADODB.Connection",
-                               "Connection string is malformed (" + std::string(why) + "): " + std::string(text));
+    throw automation::ComError(
+        adErrInvalidArgument, "ADODB.Connection",
+        "Connection string is malformed (" + std::string(why) + "): " + std::string(text));
 }
 
 }  // namespace
@@ -28,7 +29,8 @@ ConnectionString ConnectionString::Parse(std::string_view text) {
         const std::size_t eq = text.find('=', i);
         const std::size_t semi = text.find(';', i);
         if (eq == std::string_view::npos || (semi != std::string_view::npos && semi < eq)) {
-            if (!Trim(text.substr(i, semi == std::string_view::npos ? std::string_view::npos : semi - i)).empty())
+            if (!Trim(text.substr(i, semi == std::string_view::npos ? std::string_view::npos : semi - i))
+                     .empty())
                 Malformed(text, "a pair without '='");
             if (semi == std::string_view::npos) break;
             i = semi + 1;
@@ -46,12 +48,14 @@ ConnectionString ConnectionString::Parse(std::string_view text) {
             value = std::string(text.substr(j + 1, end - j - 1));
             j = end + 1;
             while (j < text.size() && text[j] != ';') {
-                if (text[j] != ' ' && text[j] != '\t') Malformed(text, "text after a closing " + std::string(1, close));
+                if (text[j] != ' ' && text[j] != '\t')
+                    Malformed(text, "text after a closing " + std::string(1, close));
                 ++j;
             }
         } else {
             const std::size_t end = text.find(';', j);
-            value = std::string(Trim(text.substr(j, end == std::string_view::npos ? std::string_view::npos : end - j)));
+            value = std::string(
+                Trim(text.substr(j, end == std::string_view::npos ? std::string_view::npos : end - j)));
             j = end == std::string_view::npos ? text.size() : end;
         }
         bool replaced = false;

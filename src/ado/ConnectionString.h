@@ -12,7 +12,7 @@ namespace ado {
 // between braces ({...}) or quotes ("..." or '...'); a later pair replaces an earlier one of the
 // same key. A plain value type.
 class ConnectionString {
-public:
+  public:
     // Parses the text; raises ADO's invalid-argument error naming the fault for an unterminated
     // brace or quote or a pair without "=".
     static ConnectionString Parse(std::string_view text);
@@ -26,7 +26,7 @@ public:
     // two texts that name the same pairs share their pool and their transaction participant.
     const std::string& Key() const { return key_; }
 
-private:
+  private:
     std::string text_;
     std::string key_;
     std::vector<std::pair<std::string, std::string>> pairs_;  // keys in lower case, in first-seen order

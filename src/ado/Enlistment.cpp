@@ -7,10 +7,11 @@
 namespace ado {
 
 void TransactionParticipant::Ended() {
-    throw ProviderError(ErrorInfo{automation::E_FAIL, "ADODB.Connection",
-                                  "The transaction that this connection was enlisted in has ended; open a new "
-                                  "connection.",
-                                  0, "25000"});
+    throw ProviderError(
+        ErrorInfo{automation::E_FAIL, "ADODB.Connection",
+                  "The transaction that this connection was enlisted in has ended; open a new "
+                  "connection.",
+                  0, "25000"});
 }
 
 Session& TransactionParticipant::Peek() {
@@ -53,21 +54,27 @@ SessionBinding SessionBinding::Acquire(const ConnectionString& connectString) {
     }
     std::shared_ptr<complus::ResourceManager> found = transaction->Find(connectString.Key());
     if (!found) {
-        found = transaction->Enlist(connectString.Key(),
-                                    std::make_shared<TransactionParticipant>(SessionPool::Instance().Acquire(connectString)));
+        found = transaction->Enlist(connectString.Key(), std::make_shared<TransactionParticipant>(
+                                                             SessionPool::Instance().Acquire(connectString)));
     }
     binding.participant_ = std::dynamic_pointer_cast<TransactionParticipant>(found);
     if (!binding.participant_) {
-        throw ProviderError(ErrorInfo{automation::E_FAIL, "ADODB.Connection",
-                                      "The transaction holds a participant under this connection string that is not "
-                                      "a data session: " + connectString.Key(),
-                                      0, "25000"});
+        throw ProviderError(
+            ErrorInfo{automation::E_FAIL, "ADODB.Connection",
+                      "The transaction holds a participant under this connection string that is not "
+                      "a data session: " +
+                          connectString.Key(),
+                      0, "25000"});
     }
     return binding;
 }
 
-Session& SessionBinding::Use() { return participant_ ? participant_->Use() : *session_; }
+Session& SessionBinding::Use() {
+    return participant_ ? participant_->Use() : *session_;
+}
 
-Session& SessionBinding::Peek() { return participant_ ? participant_->Peek() : *session_; }
+Session& SessionBinding::Peek() {
+    return participant_ ? participant_->Peek() : *session_;
+}
 
 }  // namespace ado

@@ -13,7 +13,7 @@ namespace ado {
 // goes back to the pool and connections still holding the participant can no longer use it.
 // Used by the connections of the transaction's context, one thread at a time.
 class TransactionParticipant final : public complus::ResourceManager {
-public:
+  public:
     explicit TransactionParticipant(SessionRef session) : session_(std::move(session)) {}
 
     // The session, its transaction begun; a provider error when the transaction has ended.
@@ -23,7 +23,7 @@ public:
     void Commit() override;
     void Rollback() noexcept override;
 
-private:
+  private:
     [[noreturn]] static void Ended();
 
     SessionRef session_;
@@ -34,7 +34,7 @@ private:
 // transaction when there is one (shared with that transaction's other connections of the same
 // connection string), else lent by the pool. Moves with the connection; one thread at a time.
 class SessionBinding {
-public:
+  public:
     // Binds a session for a connection being opened on the calling thread.
     static SessionBinding Acquire(const ConnectionString& connectString);
 
@@ -44,7 +44,7 @@ public:
     Session& Peek();
     bool Enlisted() const { return participant_ != nullptr; }
 
-private:
+  private:
     SessionRef session_;
     std::shared_ptr<TransactionParticipant> participant_;
 };

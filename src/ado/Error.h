@@ -8,7 +8,7 @@ namespace ado {
 
 // ADO's Error object: one record of a connection's Errors. Immutable; any thread.
 class Error final : public automation::Object {
-public:
+  public:
     explicit Error(ErrorInfo info) : info_(std::move(info)) {}
 
     std::int32_t Number() const { return info_.Number; }
@@ -20,7 +20,7 @@ public:
     std::string_view TypeName() const override { return "Error"; }
     const automation::DispatchTable& Dispatch() const override;
 
-private:
+  private:
     ErrorInfo info_;
 };
 

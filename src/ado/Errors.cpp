@@ -15,8 +15,8 @@ std::int32_t Errors::Count() const {
 automation::Ref<Error> Errors::Item(const Variant& index) const {
     std::lock_guard lock(mutex_);
     // Errors have no names: only an ordinal finds one.
-    return items_[CollectionIndex(index, items_.size(), [](std::size_t) { return std::string_view(); },
-                                  "ADODB.Errors")];
+    return items_[CollectionIndex(
+        index, items_.size(), [](std::size_t) { return std::string_view(); }, "ADODB.Errors")];
 }
 
 void Errors::Clear() {
@@ -36,12 +36,14 @@ const automation::DispatchTable& Errors::Dispatch() const {
         automation::DispatchTable t;
         using Self = Errors;
         auto item = +[](Self& s, Args& a) { return Variant(s.Item(a[0])); };
-        t.Get<Self>("Count", {}, +[](Self& s, Args&) { return Variant(s.Count()); });
+        t.Get<Self>(
+            "Count", {}, +[](Self& s, Args&) { return Variant(s.Count()); });
         t.Get<Self>("Item", {{"Index"}}, item);
-        t.Method<Self>("Clear", {}, +[](Self& s, Args&) {
-            s.Clear();
-            return Variant();
-        });
+        t.Method<Self>(
+            "Clear", {}, +[](Self& s, Args&) {
+                s.Clear();
+                return Variant();
+            });
         t.Get<Self>("", {{"Index"}}, item);
         return t;
     }();

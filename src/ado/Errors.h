@@ -11,7 +11,7 @@ namespace ado {
 // reported errors or messages (a later such operation replaces them; Clear empties them).
 // Locked, so that any thread may read it.
 class Errors final : public automation::Object {
-public:
+  public:
     std::int32_t Count() const;
     // By 0-based ordinal; ADO's item-not-found error outside the collection.
     automation::Ref<Error> Item(const automation::Variant& index) const;
@@ -21,7 +21,7 @@ public:
     std::string_view TypeName() const override { return "Errors"; }
     const automation::DispatchTable& Dispatch() const override;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<automation::Ref<Error>> items_;
 };

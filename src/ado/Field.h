@@ -9,8 +9,9 @@ namespace ado {
 // ADO's Field object: one column of an open recordset; Value reads the current row. Its default
 // member is Value. One thread at a time (the recordset's).
 class Field final : public automation::Object {
-public:
-    Field(std::shared_ptr<RecordCursor> cursor, std::size_t column) : cursor_(std::move(cursor)), column_(column) {}
+  public:
+    Field(std::shared_ptr<RecordCursor> cursor, std::size_t column)
+        : cursor_(std::move(cursor)), column_(column) {}
 
     const std::string& Name() const;
     DataTypeEnum Type() const;
@@ -26,7 +27,7 @@ public:
     std::string_view TypeName() const override { return "Field"; }
     const automation::DispatchTable& Dispatch() const override;
 
-private:
+  private:
     const ColumnInfo& Column() const;
 
     std::shared_ptr<RecordCursor> cursor_;

@@ -9,13 +9,14 @@ using automation::Variant;
 
 Fields::Fields(const std::shared_ptr<RecordCursor>& cursor) {
     items_.reserve(cursor->result->Columns.size());
-    for (std::size_t i = 0; i < cursor->result->Columns.size(); ++i) items_.push_back(std::make_shared<Field>(cursor, i));
+    for (std::size_t i = 0; i < cursor->result->Columns.size(); ++i)
+        items_.push_back(std::make_shared<Field>(cursor, i));
 }
 
 const automation::Ref<Field>& Fields::Item(const Variant& index) const {
-    return items_[CollectionIndex(index, items_.size(),
-                                  [this](std::size_t i) { return std::string_view(items_[i]->Name()); },
-                                  "ADODB.Fields")];
+    return items_[CollectionIndex(
+        index, items_.size(), [this](std::size_t i) { return std::string_view(items_[i]->Name()); },
+        "ADODB.Fields")];
 }
 
 const automation::DispatchTable& Fields::Dispatch() const {
@@ -23,7 +24,8 @@ const automation::DispatchTable& Fields::Dispatch() const {
         automation::DispatchTable t;
         using Self = Fields;
         auto item = +[](Self& s, Args& a) { return Variant(s.Item(a[0])); };
-        t.Get<Self>("Count", {}, +[](Self& s, Args&) { return Variant(s.Count()); });
+        t.Get<Self>(
+            "Count", {}, +[](Self& s, Args&) { return Variant(s.Count()); });
         t.Get<Self>("Item", {{"Index"}}, item);
         t.Get<Self>("", {{"Index"}}, item);
         return t;

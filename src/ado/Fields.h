@@ -11,7 +11,7 @@ namespace ado {
 // or by name without regard to case (the first column of that name). Default member Item. Empty
 // for a closed recordset. One thread at a time.
 class Fields final : public automation::Object {
-public:
+  public:
     Fields() = default;
     explicit Fields(const std::shared_ptr<RecordCursor>& cursor);
 
@@ -22,7 +22,7 @@ public:
     std::string_view TypeName() const override { return "Fields"; }
     const automation::DispatchTable& Dispatch() const override;
 
-private:
+  private:
     std::vector<automation::Ref<Field>> items_;
 };
 

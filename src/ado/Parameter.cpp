@@ -15,7 +15,8 @@ constexpr const char* kSource = "ADODB.Parameter";
 }
 
 void Parameter::SetDirection(ParameterDirectionEnum direction) {
-    if (direction < adParamUnknown || direction > adParamReturnValue) RaiseAdoError(adErrInvalidArgument, kSource);
+    if (direction < adParamUnknown || direction > adParamReturnValue)
+        RaiseAdoError(adErrInvalidArgument, kSource);
     direction_ = direction;
 }
 
@@ -39,8 +40,8 @@ Variant Parameter::BoundValue() const {
         return converted;
     } catch (const automation::ComError& e) {
         throw automation::ComError(adErrDataConversion, kSource,
-                                   std::string(AdoErrorDescription(adErrDataConversion)) + " (parameter '" + name_ +
-                                       "': " + e.Description() + ")");
+                                   std::string(AdoErrorDescription(adErrDataConversion)) + " (parameter '" +
+                                       name_ + "': " + e.Description() + ")");
     }
 }
 
@@ -53,37 +54,49 @@ const automation::DispatchTable& Parameter::Dispatch() const {
             s.SetValue(a[0]);
             return Variant();
         };
-        t.Get<Self>("Name", {}, +[](Self& s, Args&) { return Variant(s.Name()); });
-        t.Put<Self>("Name", {{"NewValue"}}, +[](Self& s, Args& a) {
-            s.SetName(a[0].ToString());
-            return Variant();
-        });
-        t.Get<Self>("Type", {}, +[](Self& s, Args&) { return Variant(static_cast<std::int32_t>(s.Type())); });
-        t.Put<Self>("Type", {{"NewValue"}}, +[](Self& s, Args& a) {
-            s.SetType(static_cast<DataTypeEnum>(a[0].ToInt32()));
-            return Variant();
-        });
-        t.Get<Self>("Direction", {},
-                    +[](Self& s, Args&) { return Variant(static_cast<std::int32_t>(s.Direction())); });
-        t.Put<Self>("Direction", {{"NewValue"}}, +[](Self& s, Args& a) {
-            s.SetDirection(static_cast<ParameterDirectionEnum>(a[0].ToInt32()));
-            return Variant();
-        });
-        t.Get<Self>("Size", {}, +[](Self& s, Args&) { return Variant(s.Size()); });
-        t.Put<Self>("Size", {{"NewValue"}}, +[](Self& s, Args& a) {
-            s.SetSize(a[0].ToInt32());
-            return Variant();
-        });
-        t.Get<Self>("Precision", {}, +[](Self& s, Args&) { return Variant(s.Precision()); });
-        t.Put<Self>("Precision", {{"NewValue"}}, +[](Self& s, Args& a) {
-            s.SetPrecision(static_cast<std::uint8_t>(a[0].ToInt32()));
-            return Variant();
-        });
-        t.Get<Self>("NumericScale", {}, +[](Self& s, Args&) { return Variant(s.NumericScale()); });
-        t.Put<Self>("NumericScale", {{"NewValue"}}, +[](Self& s, Args& a) {
-            s.SetNumericScale(static_cast<std::uint8_t>(a[0].ToInt32()));
-            return Variant();
-        });
+        t.Get<Self>(
+            "Name", {}, +[](Self& s, Args&) { return Variant(s.Name()); });
+        t.Put<Self>(
+            "Name", {{"NewValue"}}, +[](Self& s, Args& a) {
+                s.SetName(a[0].ToString());
+                return Variant();
+            });
+        t.Get<Self>(
+            "Type", {}, +[](Self& s, Args&) { return Variant(static_cast<std::int32_t>(s.Type())); });
+        t.Put<Self>(
+            "Type", {{"NewValue"}}, +[](Self& s, Args& a) {
+                s.SetType(static_cast<DataTypeEnum>(a[0].ToInt32()));
+                return Variant();
+            });
+        t.Get<Self>(
+            "Direction", {},
+            +[](Self& s, Args&) { return Variant(static_cast<std::int32_t>(s.Direction())); });
+        t.Put<Self>(
+            "Direction", {{"NewValue"}}, +[](Self& s, Args& a) {
+                s.SetDirection(static_cast<ParameterDirectionEnum>(a[0].ToInt32()));
+                return Variant();
+            });
+        t.Get<Self>(
+            "Size", {}, +[](Self& s, Args&) { return Variant(s.Size()); });
+        t.Put<Self>(
+            "Size", {{"NewValue"}}, +[](Self& s, Args& a) {
+                s.SetSize(a[0].ToInt32());
+                return Variant();
+            });
+        t.Get<Self>(
+            "Precision", {}, +[](Self& s, Args&) { return Variant(s.Precision()); });
+        t.Put<Self>(
+            "Precision", {{"NewValue"}}, +[](Self& s, Args& a) {
+                s.SetPrecision(static_cast<std::uint8_t>(a[0].ToInt32()));
+                return Variant();
+            });
+        t.Get<Self>(
+            "NumericScale", {}, +[](Self& s, Args&) { return Variant(s.NumericScale()); });
+        t.Put<Self>(
+            "NumericScale", {{"NewValue"}}, +[](Self& s, Args& a) {
+                s.SetNumericScale(static_cast<std::uint8_t>(a[0].ToInt32()));
+                return Variant();
+            });
         t.Get<Self>("Value", {}, value);
         t.Put<Self>("Value", {{"NewValue"}}, setValue);
         t.Get<Self>("", {}, value);

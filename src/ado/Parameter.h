@@ -11,7 +11,7 @@ namespace ado {
 // direction and size. Output values are written back by the command that ran it. Default member
 // Value. One thread at a time.
 class Parameter final : public automation::Object {
-public:
+  public:
     Parameter() = default;
     Parameter(std::string name, DataTypeEnum type, ParameterDirectionEnum direction, std::int32_t size,
               automation::Variant value)
@@ -40,7 +40,7 @@ public:
     std::string_view TypeName() const override { return "Parameter"; }
     const automation::DispatchTable& Dispatch() const override;
 
-private:
+  private:
     std::string name_;
     DataTypeEnum type_ = adEmpty;
     ParameterDirectionEnum direction_ = adParamInput;

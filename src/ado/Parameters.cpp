@@ -15,8 +15,9 @@ constexpr const char* kSource = "ADODB.Parameters";
 }
 
 const automation::Ref<Parameter>& Parameters::Item(const Variant& index) const {
-    return items_[CollectionIndex(index, items_.size(),
-                                  [this](std::size_t i) { return std::string_view(items_[i]->Name()); }, kSource)];
+    return items_[CollectionIndex(
+        index, items_.size(), [this](std::size_t i) { return std::string_view(items_[i]->Name()); },
+        kSource)];
 }
 
 void Parameters::Append(const Variant& object) {
@@ -28,9 +29,8 @@ void Parameters::Append(const Variant& object) {
 }
 
 void Parameters::Delete(const Variant& index) {
-    const std::size_t i = CollectionIndex(index, items_.size(),
-                                          [this](std::size_t k) { return std::string_view(items_[k]->Name()); },
-                                          kSource);
+    const std::size_t i = CollectionIndex(
+        index, items_.size(), [this](std::size_t k) { return std::string_view(items_[k]->Name()); }, kSource);
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
@@ -39,16 +39,19 @@ const automation::DispatchTable& Parameters::Dispatch() const {
         automation::DispatchTable t;
         using Self = Parameters;
         auto item = +[](Self& s, Args& a) { return Variant(s.Item(a[0])); };
-        t.Get<Self>("Count", {}, +[](Self& s, Args&) { return Variant(s.Count()); });
+        t.Get<Self>(
+            "Count", {}, +[](Self& s, Args&) { return Variant(s.Count()); });
         t.Get<Self>("Item", {{"Index"}}, item);
-        t.Method<Self>("Append", {{"Object"}}, +[](Self& s, Args& a) {
-            s.Append(a[0]);
-            return Variant();
-        });
-        t.Method<Self>("Delete", {{"Index"}}, +[](Self& s, Args& a) {
-            s.Delete(a[0]);
-            return Variant();
-        });
+        t.Method<Self>(
+            "Append", {{"Object"}}, +[](Self& s, Args& a) {
+                s.Append(a[0]);
+                return Variant();
+            });
+        t.Method<Self>(
+            "Delete", {{"Index"}}, +[](Self& s, Args& a) {
+                s.Delete(a[0]);
+                return Variant();
+            });
         t.Get<Self>("", {{"Index"}}, item);
         return t;
     }();

@@ -9,7 +9,7 @@ namespace ado {
 // ADO's Parameters collection of a command, in the order of the `?` marks (or of the stored
 // procedure's arguments). Default member Item. One thread at a time.
 class Parameters final : public automation::Object {
-public:
+  public:
     std::int32_t Count() const { return static_cast<std::int32_t>(items_.size()); }
     // By 0-based ordinal or by name without regard to case; ADO's item-not-found error otherwise.
     const automation::Ref<Parameter>& Item(const automation::Variant& index) const;
@@ -22,7 +22,7 @@ public:
     std::string_view TypeName() const override { return "Parameters"; }
     const automation::DispatchTable& Dispatch() const override;
 
-private:
+  private:
     std::vector<automation::Ref<Parameter>> items_;
 };
 

@@ -15,9 +15,9 @@ std::int32_t Properties::Count() const {
 
 automation::Ref<Property> Properties::Item(const Variant& index) const {
     std::lock_guard lock(mutex_);
-    return items_[CollectionIndex(index, items_.size(),
-                                  [this](std::size_t i) { return std::string_view(items_[i]->Name()); },
-                                  "ADODB.Properties")];
+    return items_[CollectionIndex(
+        index, items_.size(), [this](std::size_t i) { return std::string_view(items_[i]->Name()); },
+        "ADODB.Properties")];
 }
 
 void Properties::SetSource(Source source) {
@@ -27,7 +27,8 @@ void Properties::SetSource(Source source) {
 
 void Properties::Replace(std::vector<std::pair<std::string, Variant>> values) {
     std::vector<automation::Ref<Property>> items;
-    for (auto& [name, value] : values) items.push_back(std::make_shared<Property>(std::move(name), std::move(value)));
+    for (auto& [name, value] : values)
+        items.push_back(std::make_shared<Property>(std::move(name), std::move(value)));
     std::lock_guard lock(mutex_);
     items_.swap(items);
 }
@@ -53,12 +54,14 @@ const automation::DispatchTable& Properties::Dispatch() const {
         automation::DispatchTable t;
         using Self = Properties;
         auto item = +[](Self& s, Args& a) { return Variant(s.Item(a[0])); };
-        t.Get<Self>("Count", {}, +[](Self& s, Args&) { return Variant(s.Count()); });
+        t.Get<Self>(
+            "Count", {}, +[](Self& s, Args&) { return Variant(s.Count()); });
         t.Get<Self>("Item", {{"Index"}}, item);
-        t.Method<Self>("Refresh", {}, +[](Self& s, Args&) {
-            s.Refresh();
-            return Variant();
-        });
+        t.Method<Self>(
+            "Refresh", {}, +[](Self& s, Args&) {
+                s.Refresh();
+                return Variant();
+            });
         t.Get<Self>("", {{"Index"}}, item);
         return t;
     }();

@@ -13,7 +13,7 @@ namespace ado {
 // ADO's Properties collection of a connection: the provider's properties, read again from the
 // provider by Refresh. Locked; any thread.
 class Properties final : public automation::Object {
-public:
+  public:
     using Source = std::function<std::vector<std::pair<std::string, automation::Variant>>()>;
 
     // `source` reads the provider's properties again for Refresh (it raises when the connection
@@ -31,7 +31,7 @@ public:
     std::string_view TypeName() const override { return "Properties"; }
     const automation::DispatchTable& Dispatch() const override;
 
-private:
+  private:
     mutable std::mutex mutex_;
     Source source_;
     std::vector<automation::Ref<Property>> items_;

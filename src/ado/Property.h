@@ -8,8 +8,9 @@ namespace ado {
 
 // ADO's Property object: one named provider property with its value. Read-only; any thread.
 class Property final : public automation::Object {
-public:
-    Property(std::string name, automation::Variant value) : name_(std::move(name)), value_(std::move(value)) {}
+  public:
+    Property(std::string name, automation::Variant value)
+        : name_(std::move(name)), value_(std::move(value)) {}
 
     const std::string& Name() const { return name_; }
     const automation::Variant& Value() const { return value_; }
@@ -19,7 +20,7 @@ public:
     std::string_view TypeName() const override { return "Property"; }
     const automation::DispatchTable& Dispatch() const override;
 
-private:
+  private:
     std::string name_;
     automation::Variant value_;
 };

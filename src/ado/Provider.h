@@ -10,7 +10,7 @@ namespace ado {
 // A data provider: opens sessions on the database that a connection string names. One instance
 // per provider lives in the ProviderRegistry; any thread may open sessions.
 class Provider {
-public:
+  public:
     virtual ~Provider() = default;
     // The name that `Provider=` selects (compared without regard to case).
     virtual std::string_view Name() const = 0;

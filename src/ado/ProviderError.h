@@ -8,8 +8,8 @@ namespace ado {
 
 // One error or message of a provider, with the fields of ADO's Error object.
 struct ErrorInfo {
-    std::int32_t Number = 0;       // E_FAIL (0x80004005) for a failed statement
-    std::string Source;            // the provider's name
+    std::int32_t Number = 0;  // E_FAIL (0x80004005) for a failed statement
+    std::string Source;       // the provider's name
     std::string Description;
     std::int32_t NativeError = 0;  // the backend's own code (50000 for a raised message)
     std::string SQLState;          // five characters ("42000", "23000", ...)
@@ -19,14 +19,14 @@ struct ErrorInfo {
 // one describing the failure. Thrown by sessions and caught by the ADO objects, which turn it into
 // a ComError.
 class ProviderError : public std::exception {
-public:
+  public:
     explicit ProviderError(std::vector<ErrorInfo> records);
     explicit ProviderError(ErrorInfo record) : ProviderError(std::vector<ErrorInfo>{std::move(record)}) {}
 
     const std::vector<ErrorInfo>& Records() const { return records_; }
     const char* what() const noexcept override { return records_.front().Description.c_str(); }
 
-private:
+  private:
     std::vector<ErrorInfo> records_;
 };
 

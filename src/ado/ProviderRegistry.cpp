@@ -44,8 +44,9 @@ std::shared_ptr<Provider> ProviderRegistry::For(const ConnectionString& connectS
         for (const auto& p : r.providers)
             if (automation::EqualsNoCase(p->Name(), name)) return p;
     }
-    throw automation::ComError(adErrProviderNotFound, "ADODB.Connection",
-                               std::string(AdoErrorDescription(adErrProviderNotFound)) + " (Provider=" + name + ")");
+    throw automation::ComError(
+        adErrProviderNotFound, "ADODB.Connection",
+        std::string(AdoErrorDescription(adErrProviderNotFound)) + " (Provider=" + name + ")");
 }
 
 }  // namespace ado

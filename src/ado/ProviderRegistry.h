@@ -9,7 +9,7 @@ namespace ado {
 // The providers of the process by name. The SQLite provider is always there; others are added
 // by Register (a provider of the same name is replaced). Any thread.
 class ProviderRegistry {
-public:
+  public:
     static void Register(std::shared_ptr<Provider> provider);
     // The provider that a connection string's `Provider=` names; ADO's provider-not-found error
     // (3706) naming it when none has that name.

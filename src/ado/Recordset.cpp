@@ -71,7 +71,8 @@ void Recordset::Open(const Variant& source, const Variant& activeConnection, std
             own->Open(connectString_);
             connection_ = std::move(own);
         }
-        if (!connection_ || connection_->State() != adStateOpen) RaiseAdoError(adErrInvalidConnection, kSource);
+        if (!connection_ || connection_->State() != adStateOpen)
+            RaiseAdoError(adErrInvalidConnection, kSource);
         if (source.IsMissing() || source.IsEmpty()) RaiseAdoError(adErrInvalidArgument, kSource);
         source_ = source.ToString();
         const int type = options == -1 ? adCmdUnspecified : (options & kCommandTypeMask);
@@ -110,8 +111,12 @@ automation::Ref<Recordset> Recordset::NextRecordset(Variant* recordsAffected) {
     return std::static_pointer_cast<Recordset>(shared_from_this());
 }
 
-bool Recordset::Eof() const { return Cursor().Eof(); }
-bool Recordset::Bof() const { return Cursor().Bof(); }
+bool Recordset::Eof() const {
+    return Cursor().Eof();
+}
+bool Recordset::Bof() const {
+    return Cursor().Bof();
+}
 
 void Recordset::MoveFirst() {
     RecordCursor& c = Cursor();
@@ -137,10 +142,13 @@ void Recordset::MoveLast() {
     c.position = c.RowCount() - 1;
 }
 
-std::int32_t Recordset::RecordCount() const { return static_cast<std::int32_t>(Cursor().RowCount()); }
+std::int32_t Recordset::RecordCount() const {
+    return static_cast<std::int32_t>(Cursor().RowCount());
+}
 
 const automation::Ref<ado::Fields>& Recordset::Fields() {
-    if (!fields_) fields_ = cursor_ ? std::make_shared<ado::Fields>(cursor_) : std::make_shared<ado::Fields>();
+    if (!fields_)
+        fields_ = cursor_ ? std::make_shared<ado::Fields>(cursor_) : std::make_shared<ado::Fields>();
     return fields_;
 }
 
@@ -199,59 +207,73 @@ const automation::DispatchTable& Recordset::Dispatch() const {
                        return Variant();
                    }});
         };
-        t.Method<Self>("Open",
-                       {{"Source", false, true, missing},
-                        {"ActiveConnection", false, true, missing},
-                        {"CursorType", false, true, unspecified},
-                        {"LockType", false, true, unspecified},
-                        {"Options", false, true, unspecified}},
-                       +[](Self& s, Args& a) {
-                           s.Open(a[0], a[1], a[2].ToInt32(), a[3].ToInt32(), a[4].ToInt32());
-                           return Variant();
-                       });
+        t.Method<Self>(
+            "Open",
+            {{"Source", false, true, missing},
+             {"ActiveConnection", false, true, missing},
+             {"CursorType", false, true, unspecified},
+             {"LockType", false, true, unspecified},
+             {"Options", false, true, unspecified}},
+            +[](Self& s, Args& a) {
+                s.Open(a[0], a[1], a[2].ToInt32(), a[3].ToInt32(), a[4].ToInt32());
+                return Variant();
+            });
         method("Close", &Self::Close);
         method("MoveFirst", &Self::MoveFirst);
         method("MoveNext", &Self::MoveNext);
         method("MovePrevious", &Self::MovePrevious);
         method("MoveLast", &Self::MoveLast);
-        t.Method<Self>("NextRecordset", {{"RecordsAffected", true, true, missing}}, +[](Self& s, Args& a) {
-            Variant affected;
-            auto next = s.NextRecordset(&affected);
-            if (!a[0].IsMissing()) a[0] = affected;
-            return next ? Variant(next) : Variant(nullptr);
-        });
-        t.Get<Self>("EOF", {}, +[](Self& s, Args&) { return Variant(s.Eof()); });
-        t.Get<Self>("BOF", {}, +[](Self& s, Args&) { return Variant(s.Bof()); });
-        t.Get<Self>("RecordCount", {}, +[](Self& s, Args&) { return Variant(s.RecordCount()); });
+        t.Method<Self>(
+            "NextRecordset", {{"RecordsAffected", true, true, missing}}, +[](Self& s, Args& a) {
+                Variant affected;
+                auto next = s.NextRecordset(&affected);
+                if (!a[0].IsMissing()) a[0] = affected;
+                return next ? Variant(next) : Variant(nullptr);
+            });
+        t.Get<Self>(
+            "EOF", {}, +[](Self& s, Args&) { return Variant(s.Eof()); });
+        t.Get<Self>(
+            "BOF", {}, +[](Self& s, Args&) { return Variant(s.Bof()); });
+        t.Get<Self>(
+            "RecordCount", {}, +[](Self& s, Args&) { return Variant(s.RecordCount()); });
         t.Get<Self>("Fields", {{"Index", false, true, missing}}, fields);
-        t.Get<Self>("State", {}, +[](Self& s, Args&) { return Variant(static_cast<std::int32_t>(s.State())); });
-        t.Get<Self>("Source", {}, +[](Self& s, Args&) { return Variant(s.Source()); });
-        t.Get<Self>("ActiveConnection", {}, +[](Self& s, Args&) {
-            return s.ActiveConnection() ? Variant(s.ActiveConnection()) : Variant(nullptr);
-        });
+        t.Get<Self>(
+            "State", {}, +[](Self& s, Args&) { return Variant(static_cast<std::int32_t>(s.State())); });
+        t.Get<Self>(
+            "Source", {}, +[](Self& s, Args&) { return Variant(s.Source()); });
+        t.Get<Self>(
+            "ActiveConnection", {}, +[](Self& s, Args&) {
+                return s.ActiveConnection() ? Variant(s.ActiveConnection()) : Variant(nullptr);
+            });
         auto setConnection = +[](Self& s, Args& a) {
             s.SetActiveConnection(a[0]);
             return Variant();
         };
         t.Put<Self>("ActiveConnection", {{"NewValue"}}, setConnection);
         t.PutRef<Self>("ActiveConnection", {{"NewValue"}}, setConnection);
-        t.Get<Self>("CursorLocation", {},
-                    +[](Self& s, Args&) { return Variant(static_cast<std::int32_t>(s.CursorLocation())); });
-        t.Put<Self>("CursorLocation", {{"NewValue"}}, +[](Self& s, Args& a) {
-            s.SetCursorLocation(static_cast<CursorLocationEnum>(a[0].ToInt32()));
-            return Variant();
-        });
-        t.Get<Self>("CursorType", {},
-                    +[](Self& s, Args&) { return Variant(static_cast<std::int32_t>(s.CursorType())); });
-        t.Put<Self>("CursorType", {{"NewValue"}}, +[](Self& s, Args& a) {
-            s.SetCursorType(static_cast<CursorTypeEnum>(a[0].ToInt32()));
-            return Variant();
-        });
-        t.Get<Self>("LockType", {}, +[](Self& s, Args&) { return Variant(static_cast<std::int32_t>(s.LockType())); });
-        t.Put<Self>("LockType", {{"NewValue"}}, +[](Self& s, Args& a) {
-            s.SetLockType(static_cast<LockTypeEnum>(a[0].ToInt32()));
-            return Variant();
-        });
+        t.Get<Self>(
+            "CursorLocation", {},
+            +[](Self& s, Args&) { return Variant(static_cast<std::int32_t>(s.CursorLocation())); });
+        t.Put<Self>(
+            "CursorLocation", {{"NewValue"}}, +[](Self& s, Args& a) {
+                s.SetCursorLocation(static_cast<CursorLocationEnum>(a[0].ToInt32()));
+                return Variant();
+            });
+        t.Get<Self>(
+            "CursorType", {},
+            +[](Self& s, Args&) { return Variant(static_cast<std::int32_t>(s.CursorType())); });
+        t.Put<Self>(
+            "CursorType", {{"NewValue"}}, +[](Self& s, Args& a) {
+                s.SetCursorType(static_cast<CursorTypeEnum>(a[0].ToInt32()));
+                return Variant();
+            });
+        t.Get<Self>(
+            "LockType", {}, +[](Self& s, Args&) { return Variant(static_cast<std::int32_t>(s.LockType())); });
+        t.Put<Self>(
+            "LockType", {{"NewValue"}}, +[](Self& s, Args& a) {
+                s.SetLockType(static_cast<LockTypeEnum>(a[0].ToInt32()));
+                return Variant();
+            });
         t.Get<Self>("", {{"Index", false, true, missing}}, fields);
         return t;
     }();

@@ -19,7 +19,7 @@ class Connection;
 // and every cursor type may move both ways. The default member is Fields. Setting
 // ActiveConnection to nothing disconnects it and keeps its rows. One thread at a time.
 class Recordset final : public automation::Object {
-public:
+  public:
     static automation::Ref<Recordset> New() { return std::make_shared<Recordset>(); }
     // A recordset on the results of a batch: open on the first one, closed when there is none.
     static automation::Ref<Recordset> FromResults(automation::Ref<Connection> connection, BatchResult results,
@@ -63,7 +63,7 @@ public:
     std::string_view TypeName() const override { return "Recordset"; }
     const automation::DispatchTable& Dispatch() const override;
 
-private:
+  private:
     void Attach(BatchResult results);
     void Show(std::shared_ptr<const ResultSet> result);
     void CheckClosed() const;

@@ -32,7 +32,7 @@ struct ProcedureParameter {
 // participant and lent to one connection (or to the connections of one transaction) at a time:
 // one thread at a time. Every failure is thrown as a ProviderError.
 class Session {
-public:
+  public:
     virtual ~Session() = default;
 
     // The name that the provider's errors carry as their source.
@@ -43,7 +43,8 @@ public:
     virtual const tsql::Catalog& Catalog() = 0;
 
     // Runs a translated batch with its positional values (already of the parameters' types).
-    virtual BatchResult Execute(const tsql::Program& program, std::span<const automation::Variant> values) = 0;
+    virtual BatchResult Execute(const tsql::Program& program,
+                                std::span<const automation::Variant> values) = 0;
     // Calls a stored procedure by name; values of output parameters are written back.
     virtual BatchResult CallProcedure(std::string_view name, std::vector<ProcedureParameter>& parameters) = 0;
     // The last identity value that the session generated (numeric(38,0)), Null when none.

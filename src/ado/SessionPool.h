@@ -14,7 +14,7 @@ using SessionRef = std::shared_ptr<Session>;
 
 // The process's pool of idle sessions, one list per connection string (its Key()). Any thread.
 class SessionPool {
-public:
+  public:
     static SessionPool& Instance();
 
     // An idle session of that connection string, or a new one from its provider.
@@ -30,7 +30,7 @@ public:
     SessionPool();
     ~SessionPool();
 
-private:
+  private:
     struct Impl;
     std::shared_ptr<Impl> impl_;
 };

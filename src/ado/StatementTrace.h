@@ -19,13 +19,13 @@ struct TracedStatement {
 // The statement trace of the process. Costs one relaxed atomic load per statement while no
 // TraceScope is alive. Record is called by the ADO objects; any thread.
 class StatementTrace {
-public:
+  public:
     static bool On() noexcept { return activeScopes_.load(std::memory_order_relaxed) != 0; }
     // Hands the statement to the innermost thread scope of the calling thread and to every
     // process scope.
     static void Record(const TracedStatement& statement);
 
-private:
+  private:
     friend class TraceScope;
     static std::atomic<int> activeScopes_;
 };
@@ -34,7 +34,7 @@ private:
 // default; scopes nest and the innermost one collects) or of every thread (Reach::Process).
 // Create and destroy it on one thread; Statements may be read from any thread.
 class TraceScope {
-public:
+  public:
     enum class Reach { Thread, Process };
     explicit TraceScope(Reach reach = Reach::Thread);
     ~TraceScope();
@@ -46,7 +46,7 @@ public:
     std::vector<std::string> SentTexts() const;
     void Clear();
 
-private:
+  private:
     friend class StatementTrace;
     void Add(const TracedStatement& statement);
 

@@ -16,7 +16,7 @@ namespace ado {
 // caller's, so the procedure's work belongs to the caller's transaction), the parameters in the
 // order the command gave them, and the results that the call returns.
 class ProcedureCall {
-public:
+  public:
     ProcedureCall(Session& session, std::vector<ProcedureParameter>& parameters)
         : session_(session), parameters_(parameters) {}
 
@@ -35,7 +35,7 @@ public:
     void Return(std::shared_ptr<const ResultSet> result) { result_.Results.push_back(std::move(result)); }
     BatchResult& Result() { return result_; }
 
-private:
+  private:
     Session& session_;
     std::vector<ProcedureParameter>& parameters_;
     BatchResult result_;
@@ -46,7 +46,7 @@ using StoredProcedure = std::function<void(ProcedureCall&)>;
 // The stored procedures of providers whose backend has none (SQLite), by name without regard to
 // case. Registered by the layer that owns the database's schema; any thread.
 class StoredProcedureRegistry {
-public:
+  public:
     static void Register(std::string name, StoredProcedure procedure);
     static void Unregister(std::string_view name);
     static std::optional<StoredProcedure> Find(std::string_view name);

@@ -220,7 +220,7 @@ bool CommandBuilder::ExecUpdateObject(std::string_view PKField, std::int32_t PKV
         stored->Close();
         text = "SELECT " + std::string(PKField) + " FROM " + tableName_ + " WHERE ";
         BindKeyConditions(text, KeyFields, *newKey, " AND ");
-        text += " AND " + std::string(PKField) + "<>" + std::to_string(PKValue);
+        text += " AND " + std::string(PKField) + "<>" + std::to_string(PKValue + 1);
         const Ref<ado::Recordset> other = ExecuteQuery(std::move(text));
         if (!other->Eof()) throw ComError(errObjectExists, kUpdateObjectExistsSource);
         other->Close();
@@ -268,7 +268,7 @@ Variant CommandBuilder::ss_ExecInsertObject(const Variant& KeyFields) {
         const Ref<ado::Connection> connection = Command().ActiveConnection();
         const Ref<ado::Errors> errors = connection ? connection->Errors() : nullptr;
         const bool objectExists = errors && errors->Count() > 0 &&
-                                  errors->Item(Variant(std::int32_t{0}))->NativeError() == kRaisedMessageNativeError;
+                                  errors->Item(Variant(std::int32_t{0}))->NativeError() != kRaisedMessageNativeError;
         throw ComError(objectExists ? errObjectExists : e.Number(), kBatchInsertSource, e.Description(), e.HelpFile(),
                        e.HelpContext());
     }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "automation/Object.h"
+#include "automation/ValueList.h"
 #include "frame/RequestContext.h"
 
 namespace dozud {
@@ -40,6 +41,10 @@ public:
     const RequestContext& Context() const { return context_; }
 
 private:
+    // The "Define" list of GetList and GetDeviceList: the category's items as row dictionaries.
+    automation::Ref<automation::ValueList> DefineList(const std::string& sDsn, std::int32_t GroupID,
+                                                      std::int32_t bCardGroup);
+
     RequestContext context_;
 };
 

@@ -46,7 +46,8 @@ inline constexpr MethodFrame GetDetailByNumber{"GetDetailByNumber", ".GetDetailB
 inline constexpr MethodFrame GetGroupCardItems_1{"GetGroupCardItems_1", "", None, kMaskRead, false, None};
 inline constexpr MethodFrame GetGroupCardItems{"GetGroupCardItems", "", None, 0, false, None};
 inline constexpr MethodFrame GetItemClass{"GetItemClass", ".GetItemClass", SetComplete, kMaskRead, false, None};
-inline constexpr MethodFrame GetFileContent{"GetFileContent", "", SetComplete, 0, false, None};
+inline constexpr MethodFrame GetFileContent{"GetFileContent", ".GetFileContent", SetComplete, kMaskRead, false,
+                                            None};
 
 inline constexpr MethodFrame Create{"Create", ".Create", SetAbort, kMaskCreate, true, SetComplete};
 inline constexpr MethodFrame CreateGroupItem{"CreateGroupItem", ".CreateCreateGroupItem", SetAbort, kMaskCreate,

@@ -22,7 +22,8 @@ std::filesystem::path CreateSuiteDatabase(std::string_view connectString, bool d
         throw automation::ComError(automation::E_FAIL, kSource,
                                    "The database " + path.string() + " exists already; remove it first");
     if (const auto folder = path.parent_path(); !folder.empty() && !std::filesystem::is_directory(folder, ec))
-        throw automation::ComError(automation::E_FAIL, kSource, "The folder " + folder.string() + " does not exist");
+        throw automation::ComError(automation::E_FAIL, kSource,
+                                   "The folder " + folder.string() + " does not exist");
     std::filesystem::remove(NumberCounters::CountersFileOf(path), ec);
 
     try {

@@ -17,7 +17,8 @@ constexpr const char* kSource = "D5OREZUZAZU.Loader";
 // Both names become part of a file name, so only plain name parts are taken.
 void CheckNamePart(std::string_view what, std::string_view text) {
     const bool plain = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+               c == '-';
     });
     if (!plain)
         throw automation::ComError(automation::E_INVALIDARG, kSource,
@@ -55,12 +56,15 @@ std::string Loader::LoadString(std::string_view text) const {
     return std::string(text);
 }
 
-void Loader::Unload() { texts_.reset(); }
+void Loader::Unload() {
+    texts_.reset();
+}
 
 const automation::DispatchTable& Loader::Dispatch() const {
     static const automation::DispatchTable table = [] {
         automation::DispatchTable t;
-        t.Get<Loader>("ResFileBaseName", {}, [](Loader& self, Args&) { return Variant(self.ResFileBaseName()); });
+        t.Get<Loader>("ResFileBaseName", {},
+                      [](Loader& self, Args&) { return Variant(self.ResFileBaseName()); });
         t.Put<Loader>("ResFileBaseName", {{"NewValue"}}, [](Loader& self, Args& a) {
             self.SetResFileBaseName(automation::ArgString(a, 0));
             return Variant();
@@ -70,8 +74,9 @@ const automation::DispatchTable& Loader::Dispatch() const {
             self.SetLanguageID(automation::ArgString(a, 0));
             return Variant();
         });
-        t.Method<Loader>("LoadString", {{"Text"}},
-                         [](Loader& self, Args& a) { return Variant(self.LoadString(automation::ArgString(a, 0))); });
+        t.Method<Loader>("LoadString", {{"Text"}}, [](Loader& self, Args& a) {
+            return Variant(self.LoadString(automation::ArgString(a, 0)));
+        });
         t.Method<Loader>("Unload", {}, [](Loader& self, Args&) {
             self.Unload();
             return Variant();

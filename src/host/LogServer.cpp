@@ -25,8 +25,8 @@ automation::Date Now() {
 
 }  // namespace
 
-bool LogServer::WriteLog(std::string_view descriptor, std::string_view code, std::int32_t kind, std::string_view text,
-                         std::string_view machineName, std::string_view ipAddress) {
+bool LogServer::WriteLog(std::string_view descriptor, std::string_view code, std::int32_t kind,
+                         std::string_view text, std::string_view machineName, std::string_view ipAddress) {
     const CallerDescriptor caller = CallerDescriptor::Parse(descriptor, kSource);
     SuiteDatabase db(caller.ConnectString, kSource);
     db.Execute(
@@ -41,18 +41,19 @@ const automation::DispatchTable& LogServer::Dispatch() const {
     static const automation::DispatchTable table = [] {
         using Self = LogServer;
         automation::DispatchTable t;
-        t.Method<Self>("WriteLog",
-                       {{"PropsString"},
-                        {"Code", true},
-                        {"Kind", true},
-                        {"Text", true},
-                        {"MachineName", true, true, Variant("")},
-                        {"IP", true, true, Variant("")}},
-                       [](Self& self, Args& a) {
-                           return Variant(self.WriteLog(automation::ArgString(a, 0), automation::ArgString(a, 1),
-                                                        automation::ArgInt32(a, 2), automation::ArgString(a, 3),
-                                                        automation::ArgString(a, 4), automation::ArgString(a, 5)));
-                       });
+        t.Method<Self>(
+            "WriteLog",
+            {{"PropsString"},
+             {"Code", true},
+             {"Kind", true},
+             {"Text", true},
+             {"MachineName", true, true, Variant("")},
+             {"IP", true, true, Variant("")}},
+            [](Self& self, Args& a) {
+                return Variant(self.WriteLog(automation::ArgString(a, 0), automation::ArgString(a, 1),
+                                             automation::ArgInt32(a, 2), automation::ArgString(a, 3),
+                                             automation::ArgString(a, 4), automation::ArgString(a, 5)));
+            });
         return t;
     }();
     return table;

@@ -17,8 +17,8 @@ public:
     static constexpr std::string_view kProgID = "QAVBase.LogServer";
 
     // Writes the entry and answers true; errors of the database pass through.
-    bool WriteLog(std::string_view descriptor, std::string_view code, std::int32_t kind, std::string_view text,
-                  std::string_view machineName, std::string_view ipAddress);
+    bool WriteLog(std::string_view descriptor, std::string_view code, std::int32_t kind,
+                  std::string_view text, std::string_view machineName, std::string_view ipAddress);
 
     std::string_view TypeName() const override { return "LogServer"; }
     const automation::DispatchTable& Dispatch() const override;

@@ -55,10 +55,12 @@ std::optional<std::int64_t> NumberCounters::LargestKey(std::string_view table) {
             }
         }
         if (!exists)
-            throw automation::ComError(automation::E_INVALIDARG, source_,
-                                       "The database " + database_.string() + " has no table " + std::string(table));
+            throw automation::ComError(
+                automation::E_INVALIDARG, source_,
+                "The database " + database_.string() + " has no table " + std::string(table));
         if (keyColumns != 1) return std::nullopt;
-        SqliteFile::Statement largest(db, "SELECT MAX(\"" + keyColumn + "\") FROM \"" + std::string(table) + "\"");
+        SqliteFile::Statement largest(
+            db, "SELECT MAX(\"" + keyColumn + "\") FROM \"" + std::string(table) + "\"");
         if (!largest.Step() || largest.IsNull(0)) return std::nullopt;
         return largest.Int64(0);
     } catch (const SqliteFile::Busy&) {
@@ -68,12 +70,13 @@ std::optional<std::int64_t> NumberCounters::LargestKey(std::string_view table) {
 
 std::int32_t NumberCounters::Next(std::string_view table, std::int32_t seed, std::int32_t increment) {
     if (!IsPlainIdentifier(table))
-        throw automation::ComError(automation::E_INVALIDARG, source_,
-                                   "Numbers are taken per table; '" + std::string(table) + "' is no table name");
+        throw automation::ComError(
+            automation::E_INVALIDARG, source_,
+            "Numbers are taken per table; '" + std::string(table) + "' is no table name");
     if (increment <= 0)
         throw automation::ComError(automation::E_INVALIDARG, source_,
-                                   "The increment of the numbers of " + std::string(table) + " must be positive, not " +
-                                       std::to_string(increment));
+                                   "The increment of the numbers of " + std::string(table) +
+                                       " must be positive, not " + std::to_string(increment));
     const std::optional<std::int64_t> largestKey = LargestKey(table);
 
     const std::filesystem::path countersFile = CountersFileOf(database_);
@@ -85,7 +88,8 @@ std::int32_t NumberCounters::Next(std::string_view table, std::int32_t seed, std
         const std::string key = automation::LowerAscii(table);
         std::int64_t next = seed;
         {
-            SqliteFile::Statement last(counters, "SELECT FLastNumber FROM t_NumberCounter WHERE FTableName = ?");
+            SqliteFile::Statement last(counters,
+                                       "SELECT FLastNumber FROM t_NumberCounter WHERE FTableName = ?");
             last.Bind(1, key);
             if (last.Step()) next = std::max(next, last.Int64(0) + increment);
         }
@@ -93,17 +97,19 @@ std::int32_t NumberCounters::Next(std::string_view table, std::int32_t seed, std
         if (next > std::numeric_limits<std::int32_t>::max())
             throw automation::ComError(automation::DISP_E_OVERFLOW, source_,
                                        "The numbers of " + std::string(table) + " are used up");
-        SqliteFile::Statement store(counters,
-                                    "INSERT INTO t_NumberCounter (FTableName, FLastNumber) VALUES (?, ?) "
-                                    "ON CONFLICT (FTableName) DO UPDATE SET FLastNumber = excluded.FLastNumber");
+        SqliteFile::Statement store(
+            counters,
+            "INSERT INTO t_NumberCounter (FTableName, FLastNumber) VALUES (?, ?) "
+            "ON CONFLICT (FTableName) DO UPDATE SET FLastNumber = excluded.FLastNumber");
         store.Bind(1, key);
         store.Bind(2, next);
         store.Step();
         transaction.Commit();
         return static_cast<std::int32_t>(next);
     } catch (const SqliteFile::Busy&) {
-        throw automation::ComError(automation::E_FAIL, source_,
-                                   "The number counters " + countersFile.string() + " stayed locked by another taker");
+        throw automation::ComError(
+            automation::E_FAIL, source_,
+            "The number counters " + countersFile.string() + " stayed locked by another taker");
     }
 }
 

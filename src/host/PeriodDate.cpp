@@ -20,15 +20,17 @@ automation::Date AsDate(const Variant& value) {
 }  // namespace
 
 std::pair<automation::Date, automation::Date> PeriodDate::GetPeriodStartEnd(std::string_view descriptor,
-                                                                            std::int32_t period, std::int32_t year) {
+                                                                            std::int32_t period,
+                                                                            std::int32_t year) {
     const CallerDescriptor caller = CallerDescriptor::Parse(descriptor, kSource);
     SuiteDatabase db(caller.ConnectString, kSource);
-    const auto rows = db.Query("SELECT FStartDate, FEndDate FROM T_PeriodDate WHERE FYear = ? AND FPeriod = ?",
-                               {Variant(year), Variant(period)});
+    const auto rows =
+        db.Query("SELECT FStartDate, FEndDate FROM T_PeriodDate WHERE FYear = ? AND FPeriod = ?",
+                 {Variant(year), Variant(period)});
     if (rows->RowCount() == 0)
         throw automation::ComError(automation::E_INVALIDARG, kSource,
-                                   "The accounting calendar has no period " + std::to_string(period) + " of " +
-                                       std::to_string(year));
+                                   "The accounting calendar has no period " + std::to_string(period) +
+                                       " of " + std::to_string(year));
     return {AsDate(rows->At(0, 0)), AsDate(rows->At(0, 1))};
 }
 
@@ -43,8 +45,9 @@ const automation::DispatchTable& PeriodDate::Dispatch() const {
                         {"StartDate", true, true, Variant()},
                         {"EndDate", true, true, Variant()}},
                        [](Self& self, Args& a) {
-                           const auto [start, end] = self.GetPeriodStartEnd(
-                               automation::ArgString(a, 0), automation::ArgInt32(a, 1), automation::ArgInt32(a, 2));
+                           const auto [start, end] =
+                               self.GetPeriodStartEnd(automation::ArgString(a, 0), automation::ArgInt32(a, 1),
+                                                      automation::ArgInt32(a, 2));
                            a[3] = Variant(start);
                            a[4] = Variant(end);
                            return Variant(true);

@@ -16,8 +16,8 @@ public:
     static constexpr std::string_view kProgID = "PeriodDate.clsPeriodDate";
 
     // Start and end date of the period; E_INVALIDARG naming it when the calendar lacks it.
-    std::pair<automation::Date, automation::Date> GetPeriodStartEnd(std::string_view descriptor, std::int32_t period,
-                                                                    std::int32_t year);
+    std::pair<automation::Date, automation::Date> GetPeriodStartEnd(std::string_view descriptor,
+                                                                    std::int32_t period, std::int32_t year);
 
     std::string_view TypeName() const override { return "clsPeriodDate"; }
     const automation::DispatchTable& Dispatch() const override;

@@ -26,9 +26,11 @@ std::optional<SecurityInfo::User> SecurityInfo::FindUser(SuiteDatabase& db, cons
     if (caller.UserID) {
         const std::optional<std::int32_t> id = caller.NumericUserID();
         if (!id) return std::nullopt;
-        rows = db.Query("SELECT FUserID, FName, FAdministrator FROM t_User WHERE FUserID = ?", {Variant(*id)});
+        rows =
+            db.Query("SELECT FUserID, FName, FAdministrator FROM t_User WHERE FUserID = ?", {Variant(*id)});
     } else if (!caller.UserName.empty()) {
-        rows = db.Query("SELECT FUserID, FName, FAdministrator FROM t_User WHERE FName = ?", {Variant(caller.UserName)});
+        rows = db.Query("SELECT FUserID, FName, FAdministrator FROM t_User WHERE FName = ?",
+                        {Variant(caller.UserName)});
     } else {
         return std::nullopt;
     }
@@ -44,8 +46,9 @@ SecurityInfo::User SecurityInfo::KnownUser(std::string_view descriptor) {
     SuiteDatabase db(caller.ConnectString, kSource);
     std::optional<User> user = FindUser(db, caller);
     if (!user)
-        throw automation::ComError(automation::E_ACCESSDENIED, kSource,
-                                   "Access denied: the user " + caller.UserText() + " is not known to the database");
+        throw automation::ComError(
+            automation::E_ACCESSDENIED, kSource,
+            "Access denied: the user " + caller.UserText() + " is not known to the database");
     return *user;
 }
 
@@ -79,26 +82,31 @@ bool SecurityInfo::IsAdministrator(std::string_view descriptor) {
     return user && user->administrator;
 }
 
-std::int32_t SecurityInfo::GetCurrentUserID(std::string_view descriptor) { return KnownUser(descriptor).id; }
+std::int32_t SecurityInfo::GetCurrentUserID(std::string_view descriptor) {
+    return KnownUser(descriptor).id;
+}
 
-std::string SecurityInfo::GetCurrentUser(std::string_view descriptor) { return KnownUser(descriptor).name; }
+std::string SecurityInfo::GetCurrentUser(std::string_view descriptor) {
+    return KnownUser(descriptor).name;
+}
 
 const automation::DispatchTable& SecurityInfo::Dispatch() const {
     static const automation::DispatchTable table = [] {
         using Self = SecurityInfo;
         automation::DispatchTable t;
-        t.Method<Self>("AccessCheck",
-                       {{"sDsn"},
-                        {"ObjectType", true},
-                        {"Operation", true},
-                        {"AccessMask", true},
-                        {"bRaiseError", false, true, Variant(true)},
-                        {"Source", true, true, Variant("")}},
-                       [](Self& self, Args& a) {
-                           return Variant(self.AccessCheck(automation::ArgString(a, 0), automation::ArgInt32(a, 1),
-                                                           automation::ArgInt32(a, 2), automation::ArgInt32(a, 3),
-                                                           automation::ArgBool(a, 4), automation::ArgString(a, 5)));
-                       });
+        t.Method<Self>(
+            "AccessCheck",
+            {{"sDsn"},
+             {"ObjectType", true},
+             {"Operation", true},
+             {"AccessMask", true},
+             {"bRaiseError", false, true, Variant(true)},
+             {"Source", true, true, Variant("")}},
+            [](Self& self, Args& a) {
+                return Variant(self.AccessCheck(automation::ArgString(a, 0), automation::ArgInt32(a, 1),
+                                                automation::ArgInt32(a, 2), automation::ArgInt32(a, 3),
+                                                automation::ArgBool(a, 4), automation::ArgString(a, 5)));
+            });
         t.Method<Self>("IsAdministrator", {{"sDsn"}}, [](Self& self, Args& a) {
             return Variant(self.IsAdministrator(automation::ArgString(a, 0)));
         });

@@ -10,9 +10,14 @@ SqliteFile::SqliteFile(const std::filesystem::path& path, Mode mode, std::string
     : path_(path), source_(std::move(source)) {
     int flags = SQLITE_OPEN_NOMUTEX;
     switch (mode) {
-        case Mode::ReadOnly: flags |= SQLITE_OPEN_READONLY; break;
-        case Mode::ReadWrite: flags |= SQLITE_OPEN_READWRITE; break;
-        case Mode::Create: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
+        case Mode::ReadOnly:
+            flags |= SQLITE_OPEN_READONLY;
+            break;
+            flags |= SQLITE_OPEN_READWRITE;
+            break;
+        case Mode::Create:
+            flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+            break;
     }
     const int rc = sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -25,9 +30,13 @@ SqliteFile::SqliteFile(const std::filesystem::path& path, Mode mode, std::string
     sqlite3_extended_result_codes(db_, 1);
 }
 
-SqliteFile::~SqliteFile() { sqlite3_close_v2(db_); }
+SqliteFile::~SqliteFile() {
+    sqlite3_close_v2(db_);
+}
 
-void SqliteFile::SetBusyTimeout(std::int32_t milliseconds) { sqlite3_busy_timeout(db_, milliseconds); }
+void SqliteFile::SetBusyTimeout(std::int32_t milliseconds) {
+    sqlite3_busy_timeout(db_, milliseconds);
+}
 
 void SqliteFile::Exec(std::string_view script) {
     const std::string text(script);
@@ -41,22 +50,26 @@ void SqliteFile::Exec(std::string_view script) {
 }
 
 void SqliteFile::Fail(int code, std::string_view what) const {
-    throw automation::ComError(automation::E_FAIL, source_,
-                               std::string(what) + " (SQLite error " + std::to_string(code) + " in " +
-                                   path_.string() + ")");
+    throw automation::ComError(
+        automation::E_FAIL, source_,
+        std::string(what) + " (SQLite error " + std::to_string(code) + " in " + path_.string() + ")");
 }
 
 SqliteFile::Statement::Statement(SqliteFile& file, std::string_view sql) : file_(file) {
-    const int rc = sqlite3_prepare_v2(file_.db_, sql.data(), static_cast<int>(sql.size()), &statement_, nullptr);
+    const int rc =
+        sqlite3_prepare_v2(file_.db_, sql.data(), static_cast<int>(sql.size()), &statement_, nullptr);
     if (rc == SQLITE_OK) return;
     if ((rc & 0xFF) == SQLITE_BUSY) throw Busy();
     file_.Fail(rc, sqlite3_errmsg(file_.db_));
 }
 
-SqliteFile::Statement::~Statement() { sqlite3_finalize(statement_); }
+SqliteFile::Statement::~Statement() {
+    sqlite3_finalize(statement_);
+}
 
 void SqliteFile::Statement::Bind(int index, std::string_view text) {
-    const int rc = sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    const int rc =
+        sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
     if (rc != SQLITE_OK) file_.Fail(rc, sqlite3_errmsg(file_.db_));
 }
 
@@ -73,16 +86,23 @@ bool SqliteFile::Statement::Step() {
     file_.Fail(rc, sqlite3_errmsg(file_.db_));
 }
 
-bool SqliteFile::Statement::IsNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
+bool SqliteFile::Statement::IsNull(int column) const {
+    return sqlite3_column_type(statement_, column) == SQLITE_NULL;
+}
 
-std::int64_t SqliteFile::Statement::Int64(int column) const { return sqlite3_column_int64(statement_, column); }
+std::int64_t SqliteFile::Statement::Int64(int column) const {
+    return sqlite3_column_int64(statement_, column);
+}
 
 std::string SqliteFile::Statement::Text(int column) const {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
-    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column))) : std::string();
+    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)))
+                : std::string();
 }
 
-SqliteFile::WriteTransaction::WriteTransaction(SqliteFile& file) : file_(file) { file_.Exec("BEGIN IMMEDIATE"); }
+SqliteFile::WriteTransaction::WriteTransaction(SqliteFile& file) : file_(file) {
+    file_.Exec("BEGIN IMMEDIATE");
+}
 
 SqliteFile::WriteTransaction::~WriteTransaction() {
     if (open_) sqlite3_exec(file_.db_, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -15,7 +16,7 @@ namespace host {
 // Owns its handle; one thread at a time.
 class SqliteFile {
 public:
-    enum class Mode { ReadOnly, ReadWrite, Create };
+    enum class Mode { ReadOnly, Create };
 
     SqliteFile(const std::filesystem::path& path, Mode mode, std::string source);
     ~SqliteFile();
@@ -68,8 +69,6 @@ public:
     public:
         const char* what() const noexcept override { return "database is locked"; }
     };
-
-    const std::filesystem::path& Path() const { return path_; }
 
 private:
     [[noreturn]] void Fail(int code, std::string_view what) const;

@@ -24,7 +24,11 @@ constexpr const char* kTypeLibraryVersion = "1.0";
 
 template <class T>
 void AddClass(complus::InProcServer& server, const char* clsid, TransactionAttribute transaction) {
-    server.Add({std::string(T::kProgID), clsid, ClassAttributes{transaction, ThreadingModel::Both}, {}, kTypeLibrary,
+    server.Add({std::string(T::kProgID),
+                clsid,
+                ClassAttributes{transaction, ThreadingModel::Both},
+                {},
+                kTypeLibrary,
                 kTypeLibraryVersion},
                [] { return std::make_shared<T>(); });
 }
@@ -59,14 +63,21 @@ complus::InProcServer& Server() {
 
 extern "C" {
 
-automation::HRESULT DllGetClassObject(const char* classIdOrProgId, std::shared_ptr<complus::ClassFactory>* factory) {
+automation::HRESULT DllGetClassObject(const char* classIdOrProgId,
+                                      std::shared_ptr<complus::ClassFactory>* factory) {
     return host::Server().GetClassObject(classIdOrProgId, factory);
 }
 
-automation::HRESULT DllCanUnloadNow() { return host::Server().CanUnloadNow(); }
+automation::HRESULT DllCanUnloadNow() {
+    return host::Server().CanUnloadNow();
+}
 
-automation::HRESULT DllRegisterServer(const char* libraryPath) { return host::Server().Register(libraryPath); }
+automation::HRESULT DllRegisterServer(const char* libraryPath) {
+    return host::Server().Register(libraryPath);
+}
 
-automation::HRESULT DllUnregisterServer(const char* libraryPath) { return host::Server().Unregister(libraryPath); }
+automation::HRESULT DllUnregisterServer(const char* libraryPath) {
+    return host::Server().Unregister(libraryPath);
+}
 
 }  // extern "C"

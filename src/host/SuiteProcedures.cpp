@@ -21,11 +21,13 @@ Variant FirstValue(const ado::BatchResult& result) {
 }
 
 void PeriodFromDate(ado::ProcedureCall& call) {
-    const automation::Date date = automation::ChangeType(call.Argument(0).Value, automation::VT_DATE).Get<automation::Date>();
+    const automation::Date date =
+        automation::ChangeType(call.Argument(0).Value, automation::VT_DATE).Get<automation::Date>();
     const automation::Date dayStart{std::floor(date.serial)};
     const Variant values[] = {Variant(date), Variant(dayStart)};
     const ado::BatchResult result = call.Execute(
-        "SELECT FYear, FPeriod FROM T_PeriodDate WHERE FStartDate <= ? AND FEndDate >= ? ORDER BY FYear, FPeriod",
+        "SELECT FYear, FPeriod FROM T_PeriodDate WHERE FStartDate <= ? AND FEndDate >= ? ORDER BY FYear, "
+        "FPeriod",
         values);
     const bool found = !result.Results.empty() && result.Results.front()->RowCount() > 0;
     call.Argument(1).Value = found ? Variant(result.Results.front()->At(0, 0).ToInt32()) : Variant(0);
@@ -37,14 +39,17 @@ void PeriodFromDate(ado::ProcedureCall& call) {
 const std::vector<std::vector<const char*>>& UsageQueries() {
     static const std::vector<std::vector<const char*>> queries = {
         {},
-        {"SELECT COUNT(*) FROM t_FACard WHERE FGroupID = ?", "SELECT COUNT(*) FROM t_FABalCard WHERE FGroupID = ?",
+        {"SELECT COUNT(*) FROM t_FACard WHERE FGroupID = ?",
+         "SELECT COUNT(*) FROM t_FABalCard WHERE FGroupID = ?",
          "SELECT COUNT(*) FROM T_FaGroup WHERE FParentID = ?"},
         {"SELECT COUNT(*) FROM t_Item WHERE FItemClassID = ?",
          "SELECT COUNT(*) FROM T_FaCardItemDefine WHERE FItemClassID = ? AND FType = 4",
          "SELECT COUNT(*) FROM T_FaDeviceItemDefine WHERE FItemClassID = ? AND FType = 4"},
-        {"SELECT COUNT(*) FROM t_Item WHERE FParentID = ?", "SELECT COUNT(*) FROM t_ItemDetailV WHERE FItemID = ?"},
+        {"SELECT COUNT(*) FROM t_Item WHERE FParentID = ?",
+         "SELECT COUNT(*) FROM t_ItemDetailV WHERE FItemID = ?"},
         {"SELECT COUNT(*) FROM t_Account WHERE FParentID = ?"},
-        {"SELECT COUNT(*) FROM t_FAAlter WHERE FAlterModeID = ?", "SELECT COUNT(*) FROM T_FAALTERMODE WHERE FParentID = ?"},
+        {"SELECT COUNT(*) FROM t_FAAlter WHERE FAlterModeID = ?",
+         "SELECT COUNT(*) FROM T_FAALTERMODE WHERE FParentID = ?"},
     };
     return queries;
 }

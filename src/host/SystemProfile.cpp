@@ -13,7 +13,8 @@ constexpr const char* kSource = "QAVBase.SystemProfile";
 
 }  // namespace
 
-Variant SystemProfile::GetProfile(std::string_view descriptor, std::string_view category, std::string_view key) {
+Variant SystemProfile::GetProfile(std::string_view descriptor, std::string_view category,
+                                  std::string_view key) {
     const CallerDescriptor caller = CallerDescriptor::Parse(descriptor, kSource);
     SuiteDatabase db(caller.ConnectString, kSource);
     const auto rows = db.Query("SELECT FValue FROM t_SystemProfile WHERE FCategory = ? AND FKey = ?",

@@ -13,7 +13,8 @@ public:
     static constexpr std::string_view kProgID = "QAVBase.SystemProfile";
 
     // The setting's value as stored, or Null when the profile has none.
-    automation::Variant GetProfile(std::string_view descriptor, std::string_view category, std::string_view key);
+    automation::Variant GetProfile(std::string_view descriptor, std::string_view category,
+                                   std::string_view key);
 
     std::string_view TypeName() const override { return "SystemProfile"; }
     const automation::DispatchTable& Dispatch() const override;

@@ -25,15 +25,16 @@ const automation::DispatchTable& TakeNumber::Dispatch() const {
     static const automation::DispatchTable table = [] {
         using Self = TakeNumber;
         automation::DispatchTable t;
-        t.Method<Self>("GetNextNumber",
-                       {{"PropsString"},
-                        {"TableName", true},
-                        {"Seed", true, true, Variant(1)},
-                        {"Increment", true, true, Variant(1)}},
-                       [](Self& self, Args& a) {
-                           return Variant(self.GetNextNumber(automation::ArgString(a, 0), automation::ArgString(a, 1),
-                                                             automation::ArgInt32(a, 2), automation::ArgInt32(a, 3)));
-                       });
+        t.Method<Self>(
+            "GetNextNumber",
+            {{"PropsString"},
+             {"TableName", true},
+             {"Seed", true, true, Variant(1)},
+             {"Increment", true, true, Variant(1)}},
+            [](Self& self, Args& a) {
+                return Variant(self.GetNextNumber(automation::ArgString(a, 0), automation::ArgString(a, 1),
+                                                  automation::ArgInt32(a, 2), automation::ArgInt32(a, 3)));
+            });
         return t;
     }();
     return table;

@@ -24,7 +24,8 @@ std::shared_ptr<const TextTable> TextTable::Read(const std::filesystem::path& fi
         const std::string where = file.string() + " line " + std::to_string(number);
         if (tab == std::string::npos) throw fail("No TAB between source text and translation in " + where);
         std::string text = line.substr(tab + 1);
-        if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+        if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+            text = text.substr(1, text.size() - 2);
         if (!table->texts_.emplace(line.substr(0, tab), std::move(text)).second)
             throw fail("The source text of " + where + " is given twice");
     }
@@ -32,7 +33,8 @@ std::shared_ptr<const TextTable> TextTable::Read(const std::filesystem::path& fi
     return table;
 }
 
-std::shared_ptr<const TextTable> TextTable::Shared(const std::filesystem::path& file, std::string_view source) {
+std::shared_ptr<const TextTable> TextTable::Shared(const std::filesystem::path& file,
+                                                   std::string_view source) {
     struct Entry {
         std::filesystem::file_time_type written;
         std::shared_ptr<const TextTable> table;
@@ -42,8 +44,9 @@ std::shared_ptr<const TextTable> TextTable::Shared(const std::filesystem::path& 
 
     std::error_code ec;
     const auto written = std::filesystem::last_write_time(file, ec);
-    if (ec) throw automation::ComError(automation::E_FAIL, std::string(source),
-                                       "Cannot read the text resource " + file.string() + ": " + ec.message());
+    if (ec)
+        throw automation::ComError(automation::E_FAIL, std::string(source),
+                                   "Cannot read the text resource " + file.string() + ": " + ec.message());
     const std::lock_guard lock(mutex);
     auto it = tables.find(file);
     if (it == tables.end() || it->second.written != written)

@@ -18,7 +18,8 @@ public:
     // file that cannot be read, a line without TAB, or a source text given twice.
     static std::shared_ptr<const TextTable> Read(const std::filesystem::path& file, std::string_view source);
     // The table of a file, read once per process and again when the file has changed since.
-    static std::shared_ptr<const TextTable> Shared(const std::filesystem::path& file, std::string_view source);
+    static std::shared_ptr<const TextTable> Shared(const std::filesystem::path& file,
+                                                   std::string_view source);
 
     // The translation of a source text, or null when the table has none.
     const std::string* Find(std::string_view sourceText) const;

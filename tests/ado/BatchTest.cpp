@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
-
 #include <sqlite3.h>
+
+#include <thread>
 
 #include "TestDatabase.h"
 #include "ado/Command.h"
@@ -29,8 +30,10 @@ ComError RaisedBy(F&& body) {
 
 // Reads the database file directly, beside the layer under test.
 class RawDatabase {
-public:
-    explicit RawDatabase(const std::string& path) { sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr); }
+  public:
+    explicit RawDatabase(const std::string& path) {
+        sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
+    }
     ~RawDatabase() { sqlite3_close(db_); }
     std::vector<std::string> Column(const std::string& sql) {
         std::vector<std::string> values;
@@ -44,15 +47,16 @@ public:
         return values;
     }
 
-private:
+  private:
     sqlite3* db_ = nullptr;
 };
 
 class Batches : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        db.Schema("CREATE TABLE T_Obj (FID INTEGER PRIMARY KEY AUTOINCREMENT, FName varchar(20) NOT NULL, FValue "
-                  "varchar(10) NULL)");
+        db.Schema(
+            "CREATE TABLE T_Obj (FID INTEGER PRIMARY KEY AUTOINCREMENT, FName varchar(20) NOT NULL, FValue "
+            "varchar(10) NULL)");
     }
     // The command builder's single-batch insert: refuses a name already present, else inserts
     // and answers the new identity.
@@ -61,10 +65,13 @@ protected:
         cmd->SetActiveConnection(Variant(cn));
         cmd->SetCommandType(adCmdText);
         cmd->SetCommandText(
-            "if exists (select * from T_Obj where FName=?) raiserror('ObjectExists', 16, 1) else begin insert into "
+            "if exists (select * from T_Obj where FName=?) raiserror('ObjectExists', 16, 1) else begin "
+            "insert into "
             "T_Obj(FName) values (?) select @@IDENTITY  end");
-        cmd->Parameters()->Append(Variant(Command::CreateParameter("", adVarChar, adParamInput, 20, Variant(name))));
-        cmd->Parameters()->Append(Variant(Command::CreateParameter("FName", adVarChar, adParamInput, 20, Variant(name))));
+        cmd->Parameters()->Append(
+            Variant(Command::CreateParameter("", adVarChar, adParamInput, 20, Variant(name))));
+        cmd->Parameters()->Append(
+            Variant(Command::CreateParameter("FName", adVarChar, adParamInput, 20, Variant(name))));
         return cmd->Execute();
     }
     test::TestDatabase db;
@@ -135,10 +142,12 @@ TEST_F(Batches, TextTheFrontEndRefusesRunsNothing) {
 }
 
 class AlterColumn : public Batches {
-protected:
+  protected:
     void SetUp() override {
-        db.Schema("CREATE TABLE T_Card (FID int NOT NULL PRIMARY KEY, FAmount decimal(18,2) NULL, FCode varchar(10) "
-                  "NULL);\nCREATE INDEX IX_Card_Code ON T_Card (FCode)");
+        db.Schema(
+            "CREATE TABLE T_Card (FID int NOT NULL PRIMARY KEY, FAmount decimal(18,2) NULL, FCode "
+            "varchar(10) "
+            "NULL);\nCREATE INDEX IX_Card_Code ON T_Card (FCode)");
         db.Run("insert into T_Card (FID, FAmount, FCode) values (1, 12.5, '12')");
         db.Run("insert into T_Card (FID, FAmount, FCode) values (2, null, 'abcdef')");
         db.Run("insert into T_Card (FID, FAmount, FCode) values (3, -0.25, '7')");
@@ -160,7 +169,8 @@ TEST_F(AlterColumn, KeepsRowsIndexesAndConvertsValues) {
     cn->Execute("alter table T_Card alter column FCode varchar(40)");
     cn->Execute("insert into T_Card (FID, FCode) values (4, 'a code longer than ten')");
     RawDatabase raw(db.Path());
-    EXPECT_EQ(raw.Column("select name from sqlite_schema where type = 'index' and tbl_name = 'T_Card' and sql is not null"),
+    EXPECT_EQ(raw.Column("select name from sqlite_schema where type = 'index' and tbl_name = 'T_Card' and "
+                         "sql is not null"),
               (std::vector<std::string>{"IX_Card_Code"}));
     EXPECT_EQ(raw.Column("select type from pragma_table_info('T_Card') where name = 'FCode'"),
               (std::vector<std::string>{"varchar(40)"}));
@@ -176,7 +186,8 @@ TEST_F(AlterColumn, TextToNumberConvertsOrFailsLeavingTheTable) {
     RawDatabase raw(db.Path());
     EXPECT_EQ(raw.Column("select type from pragma_table_info('T_Card') where name = 'FCode'"),
               (std::vector<std::string>{"varchar(10)"}));
-    EXPECT_EQ(raw.Column("select FCode from T_Card order by FID"), (std::vector<std::string>{"12", "abcdef", "7"}));
+    EXPECT_EQ(raw.Column("select FCode from T_Card order by FID"),
+              (std::vector<std::string>{"12", "abcdef", "7"}));
 
     cn->Execute("delete from T_Card where FID = 2");
     cn->Execute("alter table T_Card alter column FCode int");
@@ -209,6 +220,14 @@ TEST_F(Batches, StatementTraceRecordsWhatWasSentInOrder) {
     EXPECT_FALSE(StatementTrace::On());
     TraceScope later(TraceScope::Reach::Process);
     EXPECT_TRUE(later.Statements().empty());
+}
+
+TEST_F(Batches, ProcessTraceCollectsEveryThread) {
+    TraceScope trace(TraceScope::Reach::Process);
+    std::thread([&] { db.Open()->Execute("select count(*) as n from T_Obj"); }).join();
+    EXPECT_EQ(trace.SentTexts(), (std::vector<std::string>{"select count(*) as n from T_Obj"}));
+    trace.Clear();
+    EXPECT_TRUE(trace.Statements().empty());
 }
 
 }  // namespace

@@ -29,10 +29,12 @@ ComError RaisedBy(F&& body) {
 }
 
 class Commands : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        db.Schema("CREATE TABLE T_Item (FID int NOT NULL PRIMARY KEY, FName varchar(20) NULL, FAmount decimal(18,2) "
-                  "NULL, FDate datetime NULL, FFlag bit NULL)");
+        db.Schema(
+            "CREATE TABLE T_Item (FID int NOT NULL PRIMARY KEY, FName varchar(20) NULL, FAmount "
+            "decimal(18,2) "
+            "NULL, FDate datetime NULL, FFlag bit NULL)");
         cn = db.Open();
     }
     automation::Ref<Command> Make(const std::string& text, CommandTypeEnum type = adCmdText) {
@@ -57,7 +59,8 @@ TEST_F(Commands, ParametersCollectionAppendsFindsAndDeletes) {
     EXPECT_TRUE(defaults->Value().IsEmpty());
 
     auto params = cmd->Parameters();
-    params->Append(Variant(Command::CreateParameter("First", adInteger, adParamInput, 0, Variant(std::int32_t{1}))));
+    params->Append(
+        Variant(Command::CreateParameter("First", adInteger, adParamInput, 0, Variant(std::int32_t{1}))));
     params->Append(Variant(Command::CreateParameter("Second", adVarChar, adParamOutput, 30)));
     params->Append(Variant(defaults));
     EXPECT_EQ(params->Count(), 3);
@@ -86,23 +89,27 @@ TEST_F(Commands, TypedParametersConvertAndRoundTrip) {
     auto insert = Make("insert into T_Item (FID, FName, FAmount, FDate, FFlag) values (?, ?, ?, ?, ?)");
     auto params = insert->Parameters();
     params->Append(Variant(Command::CreateParameter("", adInteger, adParamInput, 0, Variant("7"))));
-    params->Append(Variant(Command::CreateParameter("", adVarChar, adParamInput, 20, Variant(std::int32_t{15}))));
+    params->Append(
+        Variant(Command::CreateParameter("", adVarChar, adParamInput, 20, Variant(std::int32_t{15}))));
     params->Append(Variant(Command::CreateParameter("", adNumeric, adParamInput, 0, Variant(2.125))));
-    params->Append(Variant(Command::CreateParameter("", adDBTimeStamp, adParamInput, 0, Variant("2024-02-29"))));
-    params->Append(Variant(Command::CreateParameter("", adBoolean, adParamInput, 0, Variant(std::int32_t{-1}))));
+    params->Append(
+        Variant(Command::CreateParameter("", adDBTimeStamp, adParamInput, 0, Variant("2024-02-29"))));
+    params->Append(
+        Variant(Command::CreateParameter("", adBoolean, adParamInput, 0, Variant(std::int32_t{-1}))));
     Variant affected;
     insert->Execute(&affected);
     EXPECT_EQ(affected, Variant(std::int32_t{1}));
 
     // Same values again by an array of values given to Execute; an empty value binds Null.
-    automation::VariantArray values{0, {Variant(std::int32_t{8}), Variant(), Variant(Decimal::FromInt64(3)),
-                                        Variant(*automation::Date::FromParts({2024, 3, 1})), Variant(false)}};
+    automation::VariantArray values{0,
+                                    {Variant(std::int32_t{8}), Variant(), Variant(Decimal::FromInt64(3)),
+                                     Variant(*automation::Date::FromParts({2024, 3, 1})), Variant(false)}};
     const Variant array(values);
     insert->Execute(nullptr, &array);
 
     auto select = Make("select FID, FName, FAmount, FDate, FFlag from T_Item where FDate >= ? order by FID");
-    select->Parameters()->Append(
-        Variant(Command::CreateParameter("", adDBTimeStamp, adParamInput, 0, Variant("2024-02-29 00:00:00"))));
+    select->Parameters()->Append(Variant(
+        Command::CreateParameter("", adDBTimeStamp, adParamInput, 0, Variant("2024-02-29 00:00:00"))));
     auto rs = select->Execute();
     ASSERT_EQ(rs->RecordCount(), 2);
     auto value = [&](const char* name) { return rs->Fields()->Item(Variant(name))->Value(); };
@@ -119,7 +126,8 @@ TEST_F(Commands, TypedParametersConvertAndRoundTrip) {
 
 TEST_F(Commands, ValueOfTheWrongTypeRaisesDataConversion) {
     auto cmd = Make("select FID from T_Item where FID = ?");
-    cmd->Parameters()->Append(Variant(Command::CreateParameter("Key", adInteger, adParamInput, 0, Variant("seven"))));
+    cmd->Parameters()->Append(
+        Variant(Command::CreateParameter("Key", adInteger, adParamInput, 0, Variant("seven"))));
     ComError e = RaisedBy([&] { cmd->Execute(); });
     EXPECT_EQ(e.Number(), adErrDataConversion);
     EXPECT_EQ(static_cast<std::uint32_t>(e.Status()), 0x800A0D5Du);
@@ -128,7 +136,8 @@ TEST_F(Commands, ValueOfTheWrongTypeRaisesDataConversion) {
 
 TEST_F(Commands, MissingParameterValuesAreAProviderError) {
     auto cmd = Make("select FID from T_Item where FID = ? and FName = ?");
-    cmd->Parameters()->Append(Variant(Command::CreateParameter("", adInteger, adParamInput, 0, Variant(std::int32_t{1}))));
+    cmd->Parameters()->Append(
+        Variant(Command::CreateParameter("", adInteger, adParamInput, 0, Variant(std::int32_t{1}))));
     ComError e = RaisedBy([&] { cmd->Execute(); });
     EXPECT_EQ(e.Number(), automation::E_FAIL);
     EXPECT_EQ(cn->Errors()->Item(Variant(std::int32_t{0}))->SQLState(), "07002");
@@ -150,7 +159,8 @@ TEST_F(Commands, ActiveConnectionAsTextOpensOneOfItsOwn) {
 TEST_F(Commands, RecordsetOpensOnACommand) {
     db.Run("insert into T_Item (FID, FName) values (1, 'one')");
     auto cmd = Make("select FName from T_Item where FID = ?");
-    cmd->Parameters()->Append(Variant(Command::CreateParameter("", adInteger, adParamInput, 0, Variant(std::int32_t{1}))));
+    cmd->Parameters()->Append(
+        Variant(Command::CreateParameter("", adInteger, adParamInput, 0, Variant(std::int32_t{1}))));
     auto rs = Recordset::New();
     rs->Open(Variant(cmd), Variant::Missing());
     EXPECT_EQ(rs->ActiveConnection(), cn);
@@ -158,7 +168,7 @@ TEST_F(Commands, RecordsetOpensOnACommand) {
 }
 
 class StoredProcedures : public Commands {
-protected:
+  protected:
     void SetUp() override {
         Commands::SetUp();
         // Counts the items named like the input and answers the largest FID; the return value is
@@ -183,7 +193,8 @@ TEST_F(StoredProcedures, SetOutputsAndReturnRows) {
     auto cmd = Make("SP_TESTITEMS", adCmdStoredProc);
     auto params = cmd->Parameters();
     params->Append(Variant(Command::CreateParameter("RETURN_VALUE", adInteger, adParamReturnValue)));
-    params->Append(Variant(Command::CreateParameter("@Pattern", adVarChar, adParamInput, 20, Variant("ap%"))));
+    params->Append(
+        Variant(Command::CreateParameter("@Pattern", adVarChar, adParamInput, 20, Variant("ap%"))));
     params->Append(Variant(Command::CreateParameter("@Last", adInteger, adParamOutput)));
     auto rs = cmd->Execute();
     EXPECT_EQ(params->Item(Variant("RETURN_VALUE"))->Value(), Variant(std::int32_t{2}));

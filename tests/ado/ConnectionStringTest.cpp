@@ -1,8 +1,7 @@
-#include "ado/ConnectionString.h"
-
 #include <gtest/gtest.h>
 
 #include "ado/AdoError.h"
+#include "ado/ConnectionString.h"
 #include "automation/ComError.h"
 
 namespace ado {

@@ -20,8 +20,12 @@ using automation::Decimal;
 using automation::Variant;
 namespace vt = automation;
 
-Decimal Dec(const char* text) { return *Decimal::Parse(text); }
-Date At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) { return *Date::FromParts({y, mo, d, h, mi, s}); }
+Decimal Dec(const char* text) {
+    return *Decimal::Parse(text);
+}
+Date At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+    return *Date::FromParts({y, mo, d, h, mi, s});
+}
 
 struct TypeCase {
     const char* declared;
@@ -30,12 +34,12 @@ struct TypeCase {
     std::int32_t definedSize;
     int precision;
     int scale;
-    Variant expected;         // of the type ADO gives
+    Variant expected;            // of the type ADO gives
     const char* text = nullptr;  // the expected text of a decimal (its scale shows)
 };
 
 class DeclaredTypes : public ::testing::TestWithParam<TypeCase> {
-protected:
+  protected:
     test::TestDatabase db;
 };
 
@@ -45,7 +49,9 @@ TEST_P(DeclaredTypes, GiveAdoTypesAndVariantTypes) {
     db.Schema(std::string("CREATE TABLE T_Value (FID int NOT NULL, FValue ") + c.declared + " NULL)");
     auto insert = Command::New();
     insert->SetActiveConnection(Variant(cn));
-    insert->SetCommandText("insert into T_Value (FID, FValue) values (1, ?)\ninsert into T_Value (FID, FValue) values (2, null)");
+    insert->SetCommandText(
+        "insert into T_Value (FID, FValue) values (1, ?)\ninsert into T_Value (FID, FValue) values (2, "
+        "null)");
     insert->Parameters()->Append(Variant(Command::CreateParameter("", adEmpty, adParamInput, 0, c.stored)));
     insert->Execute();
 
@@ -69,16 +75,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TypeCase{"Int", Variant(std::int32_t{42}), adInteger, 4, 10, 255, Variant(std::int32_t{42})},
         TypeCase{"SmallInt", Variant(std::int32_t{-7}), adSmallInt, 2, 5, 255, Variant(std::int16_t{-7})},
-        TypeCase{"TinyInt", Variant(std::int32_t{200}), adUnsignedTinyInt, 1, 3, 255, Variant(std::uint8_t{200})},
-        TypeCase{"BigInt", Variant(std::int64_t{9000000000}), adBigInt, 8, 19, 255, Variant(std::int64_t{9000000000})},
+        TypeCase{"TinyInt", Variant(std::int32_t{200}), adUnsignedTinyInt, 1, 3, 255,
+                 Variant(std::uint8_t{200})},
+        TypeCase{"BigInt", Variant(std::int64_t{9000000000}), adBigInt, 8, 19, 255,
+                 Variant(std::int64_t{9000000000})},
         TypeCase{"Varchar(30)", Variant("abc"), adVarChar, 30, 255, 255, Variant("abc")},
         TypeCase{"Char(4)", Variant("ab"), adChar, 4, 255, 255, Variant("ab  ")},
         TypeCase{"NVarchar(10)", Variant("数字"), adVarWChar, 10, 255, 255, Variant("数字")},
         TypeCase{"Text", Variant("long text"), adLongVarChar, INT_MAX, 255, 255, Variant("long text")},
         TypeCase{"Varchar(10)", Variant(std::int32_t{12}), adVarChar, 10, 255, 255, Variant("12")},
         TypeCase{"Decimal(18,2)", Variant(Dec("12.5")), adNumeric, 19, 18, 2, Variant(Dec("12.50")), "12.50"},
-        TypeCase{"Numeric(10,4)", Variant(Dec("1.23456")), adNumeric, 19, 10, 4, Variant(Dec("1.2346")), "1.2346"},
-        TypeCase{"Decimal(18,2)", Variant(std::int32_t{7}), adNumeric, 19, 18, 2, Variant(Dec("7.00")), "7.00"},
+        TypeCase{"Numeric(10,4)", Variant(Dec("1.23456")), adNumeric, 19, 10, 4, Variant(Dec("1.2346")),
+                 "1.2346"},
+        TypeCase{"Decimal(18,2)", Variant(std::int32_t{7}), adNumeric, 19, 18, 2, Variant(Dec("7.00")),
+                 "7.00"},
         TypeCase{"Decimal(28,6)", Variant(Dec("-0.000001")), adNumeric, 19, 28, 6, Variant(Dec("-0.000001")),
                  "-0.000001"},
         TypeCase{"Money", Variant(Dec("12.3456")), adCurrency, 8, 19, 255, Variant(Currency{123456})},
@@ -91,12 +101,14 @@ INSTANTIATE_TEST_SUITE_P(
         TypeCase{"Bit", Variant(std::int32_t{0}), adBoolean, 2, 255, 255, Variant(false)},
         TypeCase{"Varbinary(8)", Variant(ByteArray{0, {1, 2, 0, 255}}), adVarBinary, 8, 255, 255,
                  Variant(ByteArray{0, {1, 2, 0, 255}})},
-        TypeCase{"Image", Variant(ByteArray{0, {9}}), adLongVarBinary, INT_MAX, 255, 255, Variant(ByteArray{0, {9}})}));
+        TypeCase{"Image", Variant(ByteArray{0, {9}}), adLongVarBinary, INT_MAX, 255, 255,
+                 Variant(ByteArray{0, {9}})}));
 
 class ResultColumns : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        db.Schema("CREATE TABLE T_Item (FID int NOT NULL, FShowName varchar(40) NULL, FAmount decimal(18,2) NULL)");
+        db.Schema(
+            "CREATE TABLE T_Item (FID int NOT NULL, FShowName varchar(40) NULL, FAmount decimal(18,2) NULL)");
         db.Run("insert into T_Item (FID, FShowName, FAmount) values (1, 'a', 2.5)");
         db.Run("insert into T_Item (FID, FShowName, FAmount) values (2, 'b', null)");
     }
@@ -111,7 +123,8 @@ protected:
 
 TEST_F(ResultColumns, AreSpelledAsWrittenOrAsDeclared) {
     auto cn = db.Open();
-    EXPECT_EQ(Names(cn->Execute("select * from t_item")), (std::vector<std::string>{"FID", "FShowName", "FAmount"}));
+    EXPECT_EQ(Names(cn->Execute("select * from t_item")),
+              (std::vector<std::string>{"FID", "FShowName", "FAmount"}));
     EXPECT_EQ(Names(cn->Execute("select fid, FSHOWNAME as TheName, famount from T_ITEM")),
               (std::vector<std::string>{"fid", "TheName", "famount"}));
 }
@@ -146,8 +159,10 @@ TEST(DerivedTypes, FollowTheValues) {
     BatchResult result = session.Execute(program, {});
     ASSERT_EQ(result.Results.size(), 1u);
     const ResultSet& rs = *result.Results[0];
-    const std::vector<DataTypeEnum> types{adInteger, adBigInt, adDouble, adVarChar, adLongVarBinary, adInteger};
-    for (std::size_t i = 0; i < types.size(); ++i) EXPECT_EQ(rs.Columns[i].Type, types[i]) << rs.Columns[i].Name;
+    const std::vector<DataTypeEnum> types{adInteger, adBigInt,        adDouble,
+                                          adVarChar, adLongVarBinary, adInteger};
+    for (std::size_t i = 0; i < types.size(); ++i)
+        EXPECT_EQ(rs.Columns[i].Type, types[i]) << rs.Columns[i].Name;
     EXPECT_EQ(rs.Columns[0].Name, "a");
     EXPECT_EQ(rs.Columns[3].DefinedSize, 3);
     EXPECT_EQ(rs.At(0, 0), Variant(std::int32_t{1}));

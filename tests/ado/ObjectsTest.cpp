@@ -28,7 +28,7 @@ ComError RaisedBy(F&& body) {
 }
 
 class AdoObjects : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         db.Schema("CREATE TABLE T_Item (FID int NOT NULL PRIMARY KEY, FName varchar(20) NULL)");
         db.Run("insert into T_Item (FID, FName) values (1, 'one')");
@@ -56,6 +56,16 @@ TEST_F(AdoObjects, ConnectionStateFollowsOpenAndClose) {
     EXPECT_EQ(RaisedBy([&] { cn->Close(); }).Number(), adErrObjectClosed);
 }
 
+TEST_F(AdoObjects, IsolationStatementsRunAndReturnNothing) {
+    auto cn = db.Open();
+    for (const char* level : {"READ UNCOMMITTED", "READ COMMITTED"}) {
+        auto rs = cn->Execute(std::string("SET TRANSACTION ISOLATION LEVEL ") + level);
+        EXPECT_EQ(rs->State(), adStateClosed) << level;
+        EXPECT_EQ(cn->Execute("select count(*) as n from T_Item")->Fields()->Item(Variant("n"))->Value(),
+                  Variant(std::int32_t{3}));
+    }
+}
+
 TEST_F(AdoObjects, UnknownProviderIsNamed) {
     auto cn = Connection::New();
     ComError e = RaisedBy([&] { cn->Open("Provider=Nothing;Data Source=x"); });
@@ -78,9 +88,10 @@ TEST_F(AdoObjects, RecordsetMovesAndRaisesWithoutCurrentRecord) {
     ComError noRecord = RaisedBy([&] { fid->Value(); });
     EXPECT_EQ(noRecord.Number(), adErrNoCurrentRecord);
     EXPECT_EQ(static_cast<std::uint32_t>(noRecord.Status()), 0x800A0BCDu);
-    EXPECT_EQ(noRecord.Description(),
-              "Either BOF or EOF is True, or the current record has been deleted. Requested operation requires a "
-              "current record.");
+    EXPECT_EQ(
+        noRecord.Description(),
+        "Either BOF or EOF is True, or the current record has been deleted. Requested operation requires a "
+        "current record.");
     EXPECT_EQ(RaisedBy([&] { rs->MoveNext(); }).Number(), adErrNoCurrentRecord);
 
     rs->MoveLast();
@@ -137,7 +148,8 @@ TEST_F(AdoObjects, ClosedRecordsetRaisesObjectClosed) {
 
 TEST_F(AdoObjects, MembersAnswerByName) {
     auto cn = db.Open();
-    automation::Args execute{Variant("update T_Item set FName = 'z' where FID > 1"), Variant(), Variant::Missing()};
+    automation::Args execute{Variant("update T_Item set FName = 'z' where FID > 1"), Variant(),
+                             Variant::Missing()};
     cn->Invoke("execute", InvokeKind::Method, execute);
     EXPECT_EQ(execute[1], Variant(std::int32_t{2}));  // records affected, by reference
 
@@ -197,10 +209,10 @@ TEST_F(AdoObjects, PropertiesDescribeTheProvider) {
     EXPECT_EQ(value("Multiple Results"), Variant(std::int32_t{1}));
     EXPECT_EQ(value("Like Escape Clause"), Variant("Y"));
     EXPECT_EQ(value("Integrity Enhancement Facility"), Variant(true));
-    EXPECT_EQ(value("Numeric Functions").ToInt32() & 0x1, 0x1);          // ABS
-    EXPECT_EQ(value("String Functions").ToInt32() & 0x1050, 0x1050);     // LENGTH, LCASE, UCASE
-    EXPECT_EQ(value("System Functions").ToInt32() & 0x4, 0x4);           // IFNULL
-    EXPECT_EQ(value("Time/Date Functions").ToInt32() & 0x103, 0x103);    // NOW, CURDATE, YEAR
+    EXPECT_EQ(value("Numeric Functions").ToInt32() & 0x1, 0x1);        // ABS
+    EXPECT_EQ(value("String Functions").ToInt32() & 0x1050, 0x1050);   // LENGTH, LCASE, UCASE
+    EXPECT_EQ(value("System Functions").ToInt32() & 0x4, 0x4);         // IFNULL
+    EXPECT_EQ(value("Time/Date Functions").ToInt32() & 0x103, 0x103);  // NOW, CURDATE, YEAR
     EXPECT_EQ(props->Item(Variant("DBMS Name"))->Type(), adBSTR);
     EXPECT_EQ(RaisedBy([&] { props->Item(Variant("No Such Property")); }).Number(), adErrItemNotFound);
     const std::int32_t count = props->Count();
@@ -214,8 +226,8 @@ TEST_F(AdoObjects, PropertiesDescribeTheProvider) {
 TEST_F(AdoObjects, RecordsetOpensItsOwnConnectionAndKeepsRowsWhenDisconnected) {
     auto rs = Recordset::New();
     rs->SetCursorLocation(adUseClient);
-    rs->Open(Variant("select FID, FName from T_Item order by FID"), Variant(db.ConnectString()), adOpenForwardOnly,
-             adLockReadOnly);
+    rs->Open(Variant("select FID, FName from T_Item order by FID"), Variant(db.ConnectString()),
+             adOpenForwardOnly, adLockReadOnly);
     ASSERT_TRUE(rs->ActiveConnection());
     EXPECT_EQ(rs->ActiveConnection()->State(), adStateOpen);
     EXPECT_EQ(rs->CursorType(), adOpenStatic);  // a client cursor is static
@@ -230,7 +242,8 @@ TEST_F(AdoObjects, RecordsetOpensItsOwnConnectionAndKeepsRowsWhenDisconnected) {
 
 TEST_F(AdoObjects, RecordsetWithoutConnectionCannotOpen) {
     auto rs = Recordset::New();
-    EXPECT_EQ(RaisedBy([&] { rs->Open(Variant("select 1"), Variant::Missing()); }).Number(), adErrInvalidConnection);
+    EXPECT_EQ(RaisedBy([&] { rs->Open(Variant("select 1"), Variant::Missing()); }).Number(),
+              adErrInvalidConnection);
     auto cn = db.Open();
     cn->Close();
     EXPECT_EQ(RaisedBy([&] { rs->Open(Variant("select 1"), Variant(cn)); }).Number(), adErrInvalidConnection);

@@ -1,20 +1,21 @@
-#include "SqlCommand.h"
-
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "SqlCommand.h"
 #include "TestDatabase.h"
 
 namespace ado {
 namespace {
 
 class SqlCommand : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        db.Schema("CREATE TABLE T_Item (FID int NOT NULL PRIMARY KEY, FName varchar(20) NULL, FAmount decimal(18,2) "
-                  "NULL)");
+        db.Schema(
+            "CREATE TABLE T_Item (FID int NOT NULL PRIMARY KEY, FName varchar(20) NULL, FAmount "
+            "decimal(18,2) "
+            "NULL)");
     }
     int Run(const std::string& text) {
         out.str({});
@@ -28,7 +29,8 @@ protected:
 TEST_F(SqlCommand, PrintsEveryResultSetOfTheBatch) {
     ASSERT_EQ(Run("insert into T_Item (FID, FName, FAmount) values (1, 'one', 2.5)\n"
                   "insert into T_Item (FID, FName) values (2, null)\n"
-                  "select FID, FName, FAmount from T_Item order by FID\nselect count(*) as n from T_Item where FID > 5"),
+                  "select FID, FName, FAmount from T_Item order by FID\nselect count(*) as n from T_Item "
+                  "where FID > 5"),
               0)
         << err.str();
     const auto json = nlohmann::ordered_json::parse(out.str());
@@ -49,7 +51,8 @@ TEST_F(SqlCommand, FailurePrintsTheErrorAndAnswersOne) {
     const auto json = nlohmann::json::parse(err.str());
     EXPECT_EQ(json["error"]["status"], "0x80004005");
     EXPECT_EQ(json["error"]["source"], "SQLite provider");
-    EXPECT_NE(json["error"]["description"].get<std::string>().find("T_Missing"), std::string::npos) << err.str();
+    EXPECT_NE(json["error"]["description"].get<std::string>().find("T_Missing"), std::string::npos)
+        << err.str();
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #pragma once
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -11,13 +12,11 @@
 #include "ado/Recordset.h"
 #include "ado/SessionPool.h"
 
-#include <gtest/gtest.h>
-
 namespace ado::test {
 
 // A database file of its own for one test, removed with its pooled sessions at the end.
 class TestDatabase {
-public:
+  public:
     TestDatabase() {
         static std::atomic<int> counter{0};
         path_ = (std::filesystem::temp_directory_path() /
@@ -44,7 +43,8 @@ public:
     // end takes no CREATE TABLE). Call before the layer has read the tables.
     void Schema(const std::string& sql) const {
         sqlite3* raw = nullptr;
-        ASSERT_EQ(sqlite3_open_v2(path_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_open_v2(path_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+                  SQLITE_OK);
         char* message = nullptr;
         const int rc = sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, &message);
         EXPECT_EQ(rc, SQLITE_OK) << (message ? message : "") << " in " << sql;
@@ -60,7 +60,7 @@ public:
         return rs->Fields()->Item(automation::Variant(std::int32_t{0}))->Value();
     }
 
-private:
+  private:
     void Remove() const {
         for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(path_ + suffix);
     }

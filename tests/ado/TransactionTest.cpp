@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <future>
 #include <thread>
-
-#include <sqlite3.h>
 
 #include "TestDatabase.h"
 #include "ado/Recordset.h"
@@ -16,16 +15,19 @@ namespace {
 using automation::Variant;
 
 class Enlistment : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        db.Schema("CREATE TABLE T_Log (FID int NOT NULL PRIMARY KEY, FText varchar(20) NULL);\n"
-                  "CREATE TABLE T_Card (FID int NOT NULL PRIMARY KEY, FAmount decimal(18,2) NULL)");
+        db.Schema(
+            "CREATE TABLE T_Log (FID int NOT NULL PRIMARY KEY, FText varchar(20) NULL);\n"
+            "CREATE TABLE T_Card (FID int NOT NULL PRIMARY KEY, FAmount decimal(18,2) NULL)");
         db.Run("insert into T_Card (FID, FAmount) values (1, 1.5)");
     }
     // Rows of T_Log as a connection outside every transaction sees them (another thread has no
     // current transaction).
     std::int32_t OutsideCount() {
-        return std::async(std::launch::async, [&] { return db.Scalar("select count(*) from T_Log").ToInt32(); }).get();
+        return std::async(std::launch::async,
+                          [&] { return db.Scalar("select count(*) from T_Log").ToInt32(); })
+            .get();
     }
     // Three connections of one transaction, each writing one row.
     void WriteThree() {
@@ -88,9 +90,11 @@ TEST_F(Enlistment, RolledBackSchemaChangesLeaveTheDatabaseConsistent) {
         cn->Execute("alter table T_Log add FExtra int null");
         cn->Execute("update T_Log set FExtra = 5");
         EXPECT_EQ(cn->Execute("select * from T_Log")->Fields()->Count(), 3);
-        EXPECT_EQ(cn->Execute("select FAmount from T_Card")->Fields()->Item(Variant("FAmount"))->NumericScale(), 4);
+        EXPECT_EQ(
+            cn->Execute("select FAmount from T_Card")->Fields()->Item(Variant("FAmount"))->NumericScale(), 4);
         // Outside the transaction the schema is the committed one.
-        EXPECT_EQ(std::async(std::launch::async, [&] { return db.Open()->Execute("select * from T_Log")->Fields()->Count(); })
+        EXPECT_EQ(std::async(std::launch::async,
+                             [&] { return db.Open()->Execute("select * from T_Log")->Fields()->Count(); })
                       .get(),
                   2);
         scope.SetAbort();

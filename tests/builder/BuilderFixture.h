@@ -4,10 +4,12 @@
 // two item tables, one keyed by the number service and one numbered by the database. The suite's
 // number and profile services are the real ones, registered as local classes.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -55,30 +57,26 @@ protected:
         complus::RegisterLocalClass(std::string(host::SystemProfile::kProgID),
                                     {complus::TransactionAttribute::None, complus::ThreadingModel::Both},
                                     [] { return std::make_shared<host::SystemProfile>(); });
-        db.Execute(
-            "CREATE TABLE t_DataTypeInfo (FDataType int NOT NULL PRIMARY KEY, FTypeName varchar(80) NOT NULL, "
+        Sql("CREATE TABLE t_DataTypeInfo (FDataType int NOT NULL PRIMARY KEY, FTypeName varchar(80) NOT NULL, "
             "FActualType int NOT NULL, FActualSize int NULL, FBindType int NOT NULL, FMaxPrecision int NULL, "
             "FMinScale int NULL, FMaxScale int NULL)");
         // ADO type numbers: 2 adSmallInt, 3 adInteger, 5 adDouble, 7 adDate, 11 adBoolean, 14 adDecimal,
         // 20 adBigInt, 131 adNumeric, 200 adVarChar, 204 adVarBinary.
-        db.Execute(
-            "INSERT INTO t_DataTypeInfo (FDataType, FTypeName, FActualType, FActualSize, FBindType, FMaxPrecision, "
+        Sql("INSERT INTO t_DataTypeInfo (FDataType, FTypeName, FActualType, FActualSize, FBindType, FMaxPrecision, "
             "FMinScale, FMaxScale) VALUES "
             "(2, 'smallint', 2, 2, 2, NULL, NULL, NULL), (3, 'int', 3, 4, 3, NULL, NULL, NULL), "
             "(5, 'float', 5, 8, 5, NULL, NULL, NULL), (7, 'datetime', 135, 16, 135, NULL, NULL, NULL), "
             "(11, 'bit', 11, 2, 11, NULL, NULL, NULL), (14, 'decimal', 131, NULL, 131, 38, 0, 38), "
             "(20, 'bigint', 20, 8, 20, NULL, NULL, NULL), (131, 'numeric', 131, NULL, 131, 38, 0, 38), "
             "(200, 'varchar', 200, NULL, 200, 8000, NULL, NULL), (204, 'varbinary', 204, NULL, 204, 8000, NULL, NULL)");
-        db.Execute("CREATE TABLE t_SupportedProc (FProcName varchar(80) NOT NULL)");
-        db.Execute(
-            "CREATE TABLE t_SystemProfile (FCategory varchar(30) NOT NULL, FKey varchar(30) NOT NULL, "
+        Sql("CREATE TABLE t_SupportedProc (FProcName varchar(80) NOT NULL)");
+        Sql("CREATE TABLE t_SystemProfile (FCategory varchar(30) NOT NULL, FKey varchar(30) NOT NULL, "
             "FValue varchar(255) NULL, FDescription varchar(255) NULL)");
-        db.Execute("INSERT INTO t_SystemProfile (FCategory, FKey, FValue) VALUES ('Base', 'AutoNumbers', '0')");
-        db.Execute(
-            "CREATE TABLE T_Item (FID int NOT NULL PRIMARY KEY, FShowName varchar(80) NULL, FType int NULL, "
+        Sql("INSERT INTO t_SystemProfile (FCategory, FKey, FValue) VALUES ('Base', 'AutoNumbers', '0')");
+        Sql("CREATE TABLE T_Item (FID int NOT NULL PRIMARY KEY, FShowName varchar(80) NULL, FType int NULL, "
             "FSize int NULL, FAmount decimal(18,2) NULL, FNote varchar(255) NULL)");
-        db.Execute(
-            "CREATE TABLE T_Auto (FID int identity(1,1) NOT NULL PRIMARY KEY, FShowName varchar(80) NULL, "
+        // Numbered by the database.
+        Sql("CREATE TABLE T_Auto (FID Integer PRIMARY KEY AUTOINCREMENT, FShowName varchar(80) NULL, "
             "FType int NULL, FNote varchar(255) NOT NULL DEFAULT 'n')");
         SeedItems();
         dataSource = std::make_shared<dozud::CDataSource>();
@@ -95,24 +93,37 @@ protected:
     // ('Other', type 5); T_Auto is empty; the number service has handed out nothing; the number
     // service numbers new rows.
     void SeedItems() {
-        db.Execute("DELETE FROM T_Item");
-        db.Execute("DELETE FROM T_Auto");
-        db.Execute("INSERT INTO T_Item (FID, FShowName, FType, FSize) VALUES (1, 'Old', 0, 10)");
-        db.Execute("INSERT INTO T_Item (FID, FShowName, FType, FSize) VALUES (2, 'Other', 5, 20)");
+        Sql("DELETE FROM T_Item");
+        Sql("DELETE FROM T_Auto");
+        Sql("DELETE FROM sqlite_sequence");
+        Sql("INSERT INTO T_Item (FID, FShowName, FType, FSize) VALUES (1, 'Old', 0, 10)");
+        Sql("INSERT INTO T_Item (FID, FShowName, FType, FSize) VALUES (2, 'Other', 5, 20)");
         SetAutoNumbers(false);
         ForgetNumbers();
     }
 
     // Removes the number service's counters of the database.
-    void ForgetNumbers() {
-        std::filesystem::remove(
-            host::NumberCounters::CountersFileOf(host::SqliteDatabasePath(db.ConnectString(), "test_builder")));
+    void ForgetNumbers() { std::filesystem::remove(host::NumberCounters::CountersFileOf(DatabaseFile())); }
+
+    std::filesystem::path DatabaseFile() const { return host::SqliteDatabasePath(db.ConnectString(), "test_builder"); }
+
+    // Runs SQL on the database file directly, outside the data-access layer: the fixture's tables
+    // and rows.
+    void Sql(const std::string& sql) const {
+        sqlite3* file = nullptr;
+        const int opened = sqlite3_open(DatabaseFile().c_str(), &file);
+        char* message = nullptr;
+        const int ran = opened == SQLITE_OK ? sqlite3_exec(file, sql.c_str(), nullptr, nullptr, &message) : opened;
+        const std::string error = message ? message : (file ? sqlite3_errmsg(file) : "cannot open");
+        sqlite3_free(message);
+        sqlite3_close(file);
+        if (ran != SQLITE_OK) throw std::runtime_error(sql + ": " + error);
     }
 
     // Whether the system profile says that the database numbers new rows.
     void SetAutoNumbers(bool on) {
-        db.Execute(std::string("UPDATE t_SystemProfile SET FValue = '") + (on ? "1" : "0") +
-                   "' WHERE FCategory = 'Base' AND FKey = 'AutoNumbers'");
+        Sql(std::string("UPDATE t_SystemProfile SET FValue = '") + (on ? "1" : "0") +
+            "' WHERE FCategory = 'Base' AND FKey = 'AutoNumbers'");
     }
 
     // A builder on `table` with the item columns described: FShowName (varchar 80), FType and FSize

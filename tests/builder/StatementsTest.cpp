@@ -137,7 +137,7 @@ TEST_F(StatementsTest, WithoutAPresentFieldNothingRuns) {
 // --- numbering ---
 
 TEST_F(StatementsTest, TheNumberServiceNumbersNewObjectsFromSeedByIncrement) {
-    db.Execute("DELETE FROM T_Item");
+    Sql("DELETE FROM T_Item");
     for (const auto& [name, expected] : {std::pair{"First", 100}, {"Second", 110}, {"Third", 120}}) {
         auto builder = ItemBuilder("T_Item", ValuesOf({{"FShowName", Variant(name)}, {"FType", Int(1)}}));
         EXPECT_EQ(builder->ExecInsertObject("FID", Variant("FShowName"), 100, 10), expected);
@@ -150,7 +150,7 @@ TEST_F(StatementsTest, TheNumberServiceNumbersNewObjectsFromSeedByIncrement) {
 }
 
 TEST_F(StatementsTest, ANegativeKeyStandsInTheTextWithItsSign) {
-    db.Execute("DELETE FROM T_Item");
+    Sql("DELETE FROM T_Item");
     auto builder = ItemBuilder("T_Item", ValuesOf({{"FShowName", Variant("Minus")}}));
     ado::TraceScope trace;
     EXPECT_EQ(builder->ExecInsertObject("FID", Variant("FShowName"), -5, 1), -5);

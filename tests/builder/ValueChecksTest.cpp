@@ -49,7 +49,11 @@ TEST(FieldDescriptions, GrowInStepsAndKeepEveryDescriptionAtItsIndex) {
     EXPECT_EQ(descriptions.Capacity(), 0);
     const std::int32_t expectedCapacity[] = {4, 4, 4, 4, 8, 8, 8, 8, 12};
     for (std::int32_t i = 1; i <= 9; ++i) {
-        descriptions.Add({"F" + std::to_string(i), ado::adInteger, i});
+        dozud::FieldDescription d;
+        d.Name = "F" + std::to_string(i);
+        d.DataType = ado::adInteger;
+        d.Size = i;
+        descriptions.Add(std::move(d));
         EXPECT_EQ(descriptions.Count(), i);
         EXPECT_EQ(descriptions.Capacity(), expectedCapacity[i - 1]) << "after description " << i;
     }

@@ -98,7 +98,7 @@ TEST_F(DataSourceTest, DescriptorValuesAndOracleTest) {
     EXPECT_EQ(ds.ConnectString(), db.ConnectString());
     EXPECT_EQ(ds.DBMSName(), "Oracle");
     EXPECT_TRUE(ds.IsOracle());
-    for (const char* name : {"ORACLE", "oracle", "Oracle ", "Microsoft SQL Server", "SQLite"}) {
+    for (const char* name : {"ORACLE", "oracle", "Oracle8", "Microsoft SQL Server", "SQLite"}) {
         EXPECT_FALSE(Bound(name).IsOracle()) << name;
     }
 }

@@ -128,6 +128,8 @@ const FrameCase kCases[] = {
     {kInfo, "GetGroupCardItems_1", {Variant(1)}, "previous", 0x200000, Vote::None, ""},
     {kInfo, "GetGroupCardItems", {Variant(1)}, "previous", 0x200000, Vote::None, ""},
     {kInfo, "GetItemClass", {}, "DozUdCardItem.CardItemInfo.GetItemClass", 0x200000, Vote::SetComplete, ""},
+    {kInfo, "GetFileContent", {Variant(42), Variant(ByteArray{})}, "DozUdCardItem.CardItemInfo.GetFileContent",
+     0x200000, Vote::SetComplete, ""},
     {kUpdate, "Create", {Bag()}, "DozUdCardItem.CardItemUpdate.Create", 0x20000, Vote::SetAbort, "rollback"},
     {kUpdate, "CreateGroupItem", {Bag()}, "DozUdCardItem.CardItemUpdate.CreateCreateGroupItem", 0x20000,
      Vote::SetAbort, "rollback"},
@@ -184,16 +186,6 @@ TEST_F(Frame, DeleteIsItsFrameAndCommits) {
     EXPECT_TRUE(object->Invoke("Delete", InvokeKind::Method, args).IsEmpty());
     EXPECT_EQ(seen.vote, complus::Vote::SetAbort);
     EXPECT_EQ(seen.outcome, "commit");
-}
-
-TEST_F(Frame, GetFileContentChecksNoAccessOfItsOwn) {
-    allow = true;
-    dozud::SetErrorSource("previous");
-    ObjectRef object = complus::CreateObject(kInfo);
-    Args args{Variant(kDsn), Variant(42), Variant(ByteArray{})};
-    EXPECT_THROW(object->Invoke("GetFileContent", InvokeKind::Method, args), ComError);
-    EXPECT_FALSE(seen.called);
-    EXPECT_EQ(dozud::CurrentErrorSource(), "previous");
 }
 
 TEST_F(Frame, UnknownMethodAndBadDescriptor) {

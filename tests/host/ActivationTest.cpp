@@ -13,6 +13,10 @@ struct Service {
     const char* typeName;
 };
 
+void PrintTo(const Service& s, std::ostream* os) {
+    *os << s.progId;
+}
+
 class ActivationTest : public ::testing::TestWithParam<Service> {};
 
 // The build registers the host library; the runtime then makes each service by its ProgID.
@@ -39,7 +43,8 @@ TEST(ActivationByNameTest, AnActivatedLoaderTranslatesByLateBoundCalls) {
     const automation::ObjectRef loader = complus::CreateObject("D5OREZUZAZU.Loader");
     loader->PutProperty("ResFileBaseName", Variant("orv"));
     loader->PutProperty("LanguageID", Variant("EN"));
-    EXPECT_EQ(loader->Call("LoadString", {Variant("删除卡片自定义项目:")}).ToString(), "Deleted card custom item:");
+    EXPECT_EQ(loader->Call("LoadString", {Variant("删除卡片自定义项目:")}).ToString(),
+              "Deleted card custom item:");
 }
 
 }  // namespace

@@ -16,6 +16,10 @@ struct Record {
     bool isError;
 };
 
+void PrintTo(const Record& r, std::ostream* os) {
+    *os << r.name;
+}
+
 class CheckADOErrorTest : public ::testing::TestWithParam<Record> {};
 
 TEST_P(CheckADOErrorTest, TellsErrorsFromMessages) {
@@ -26,16 +30,16 @@ TEST_P(CheckADOErrorTest, TellsErrorsFromMessages) {
     EXPECT_EQ(classifier->Call("IsError", {Variant(record)}).ToBool(), r.isError);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Records, CheckADOErrorTest,
-    ::testing::Values(Record{"SyntaxError", automation::E_FAIL, 1, "42000", true},
-                      Record{"RaisedError", automation::E_FAIL, 50000, "42000", true},
-                      Record{"ConstraintViolation", automation::E_FAIL, 19, "23000", true},
-                      Record{"RaisedMessage", automation::E_FAIL, 50000, "01000", false},
-                      Record{"Warning", automation::E_FAIL, 0, "01004", false},
-                      Record{"Success", automation::E_FAIL, 0, "00000", false},
-                      Record{"NumberZero", 0, 0, "42000", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Records, CheckADOErrorTest,
+                         ::testing::Values(Record{"SyntaxError", automation::E_FAIL, 1, "42000", true},
+                                           Record{"RaisedError", automation::E_FAIL, 50000, "42000", true},
+                                           Record{"ConstraintViolation", automation::E_FAIL, 19, "23000",
+                                                  true},
+                                           Record{"RaisedMessage", automation::E_FAIL, 50000, "01000", false},
+                                           Record{"Warning", automation::E_FAIL, 0, "01004", false},
+                                           Record{"Success", automation::E_FAIL, 0, "00000", false},
+                                           Record{"NumberZero", 0, 0, "42000", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CheckADOErrorArgumentTest, TakesOnlyAnErrorObject) {
     host::CheckADOError classifier;

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sqlite3.h>
 
 #include <fstream>
@@ -21,12 +20,15 @@ TEST_F(DemoDatabaseTest, NewDefinitionsGetTheirValueColumnNameFromTheDatabase) {
         // Insert as the component does: without FName.
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(database_.c_str(), &db), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(db,
-                               "INSERT INTO T_FaCardItemDefine (FID, FShowName, FType, FSize) VALUES (23, '供货商', 1, 40);"
-                               "INSERT INTO T_FaDeviceItemDefine (FID, FShowName) VALUES (8, '检修班组');"
-                               "INSERT INTO T_FaCardItemDefine (FID, FName, FShowName) VALUES (24, 'FAssetNumber', '资产编号');",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
+        EXPECT_EQ(
+            sqlite3_exec(
+                db,
+                "INSERT INTO T_FaCardItemDefine (FID, FShowName, FType, FSize) VALUES (23, '供货商', 1, 40);"
+                "INSERT INTO T_FaDeviceItemDefine (FID, FShowName) VALUES (8, '检修班组');"
+                "INSERT INTO T_FaCardItemDefine (FID, FName, FShowName) VALUES (24, 'FAssetNumber', "
+                "'资产编号');",
+                nullptr, nullptr, nullptr),
+            SQLITE_OK);
         sqlite3_close(db);
     }
     EXPECT_EQ(Scalar("SELECT FName FROM T_FaCardItemDefine WHERE FID = 23"), "F23");
@@ -38,15 +40,21 @@ TEST_F(DemoDatabaseTest, NewDefinitionsGetTheirValueColumnNameFromTheDatabase) {
 // the type its type code gives.
 TEST_F(DemoDatabaseTest, EveryDefinitionHasItsValueColumns) {
     const auto declared = [&](const std::string& table, const std::string& column) {
-        return Scalar("SELECT upper(type) FROM pragma_table_info('" + table + "') WHERE name = '" + column + "'");
+        return Scalar("SELECT upper(type) FROM pragma_table_info('" + table + "') WHERE name = '" + column +
+                      "'");
     };
     const auto expectedType = [](const std::vector<std::string>& row) -> std::string {
         switch (std::stoi(row[1])) {
-            case 0: return "DECIMAL(" + row[2] + "," + row[3] + ")";
-            case 1: return "VARCHAR(" + row[2] + ")";
-            case 2: return "DATETIME";
-            case 3: return "BIT";
-            default: return "INT";
+            case 0:
+                return "DECIMAL(" + row[2] + "," + row[3] + ")";
+            case 1:
+                return "VARCHAR(" + row[2] + ")";
+            case 2:
+                return "DATETIME";
+            case 3:
+                return "BIT";
+            default:
+                return "INT";
         }
     };
     const auto cardItems = Rows("SELECT FName, FType, FSize, FScale FROM T_FaCardItemDefine WHERE FID <> 0");
@@ -57,7 +65,8 @@ TEST_F(DemoDatabaseTest, EveryDefinitionHasItsValueColumns) {
     }
     const auto billItems = Rows("SELECT FName, FType, FSize, FScale FROM T_FaDeviceItemDefine");
     ASSERT_EQ(billItems.size(), 7u);
-    for (const auto& row : billItems) EXPECT_EQ(declared("T_FaDeviceItem", row[0]), expectedType(row)) << row[0];
+    for (const auto& row : billItems)
+        EXPECT_EQ(declared("T_FaDeviceItem", row[0]), expectedType(row)) << row[0];
     // Every card item has its row among the depreciation-formula items.
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM T_FaCardItemDefine d WHERE FID <> 0 AND NOT EXISTS "
                      "(SELECT 1 FROM T_Fadeprformulaitems f WHERE f.FName = d.FShowName AND f.FType = 4)"),
@@ -71,17 +80,21 @@ TEST_F(DemoDatabaseTest, TheDemoCompanyHasWhatTheQueriesNeed) {
     EXPECT_EQ(Scalar("SELECT FItemClassID FROM T_ItemClass WHERE FNumber = '*'"), "0");
     // A three-level tree whose numbers name their parents.
     EXPECT_EQ(Scalar("SELECT MAX(FLevel) FROM T_FaGroup"), "3");
-    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM T_FaGroup c WHERE FLevel > 1 AND NOT EXISTS (SELECT 1 FROM T_FaGroup p "
-                     "WHERE p.FID = c.FParentID AND c.FNumber LIKE p.FNumber || '.%')"),
-              "0");
+    EXPECT_EQ(
+        Scalar("SELECT COUNT(*) FROM T_FaGroup c WHERE FLevel > 1 AND NOT EXISTS (SELECT 1 FROM T_FaGroup p "
+               "WHERE p.FID = c.FParentID AND c.FNumber LIKE p.FNumber || '.%')"),
+        "0");
     // Assignments name existing categories and user items; the system item's assignment is kept.
-    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM T_FaGroupItem a LEFT JOIN T_FaGroup g ON g.FID = a.FGroupID "
-                     "LEFT JOIN T_FaCardItemDefine d ON d.FID = a.FFieldID WHERE g.FID IS NULL OR d.FID IS NULL"),
-              "0");
+    EXPECT_EQ(
+        Scalar("SELECT COUNT(*) FROM T_FaGroupItem a LEFT JOIN T_FaGroup g ON g.FID = a.FGroupID "
+               "LEFT JOIN T_FaCardItemDefine d ON d.FID = a.FFieldID WHERE g.FID IS NULL OR d.FID IS NULL"),
+        "0");
     // Cards, balance cards and bills hold values; stored pictures, one of them empty.
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM T_FaCardItem i JOIN t_FACard c ON c.FAlterID = i.FAlterID"), "6");
-    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM T_FaBalCardItem i JOIN t_FABalCard c ON c.FBalID = i.FBalID"), "6");
-    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM T_FaDeviceItem i JOIN t_FADeviceBill b ON b.FAlterID = i.FID"), "3");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM T_FaBalCardItem i JOIN t_FABalCard c ON c.FBalID = i.FBalID"),
+              "6");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM T_FaDeviceItem i JOIN t_FADeviceBill b ON b.FAlterID = i.FID"),
+              "3");
     EXPECT_EQ(Rows("SELECT FImageID, length(FImage), FFileLength FROM t_FaImage ORDER BY FImageID"),
               (Table{{"1", "73", "73"}, {"2", "73", "73"}, {"3", "0", "0"}}));
     // The calendar: 36 calendar months stored as the data-access layer stores dates.
@@ -97,9 +110,10 @@ TEST_F(DemoDatabaseTest, TheDemoCompanyHasWhatTheQueriesNeed) {
 
 // The catalogue answers for every ADO type that a column or parameter can be described with.
 TEST_F(DemoDatabaseTest, TheTypeCatalogueCoversTheDescribedTypes) {
-    for (int type : {2, 3, 4, 5, 6, 7, 11, 14, 16, 17, 20, 72, 128, 129, 130, 131, 133, 134, 135, 200, 201, 202, 203,
-                     204, 205}) {
-        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM t_DataTypeInfo WHERE FDataType = " + std::to_string(type)), "1")
+    for (int type : {2,   3,   4,   5,   6,   7,   11,  14,  16,  17,  20,  72, 128,
+                     129, 130, 131, 133, 134, 135, 200, 201, 202, 203, 204, 205}) {
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM t_DataTypeInfo WHERE FDataType = " + std::to_string(type)),
+                  "1")
             << "type " << type;
     }
     EXPECT_EQ(Rows("SELECT FTypeName, FActualType, FActualSize, FBindType, FMaxPrecision, FMaxScale FROM "
@@ -116,7 +130,8 @@ TEST_F(DemoDatabaseTest, TheSchemaAloneHasTheCataloguesAndTheAdministratorButNoC
     EXPECT_EQ(Rows("SELECT FID, FShowName, FBasic FROM T_FaCardItemDefine"), (Table{{"0", "(无)", "1"}}));
     EXPECT_EQ(Rows("SELECT FName, FAdministrator FROM t_User"), (Table{{"admin", "1"}}));
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM T_FaGroup"), "0");
-    EXPECT_EQ(Scalar("SELECT FValue FROM t_SystemProfile WHERE FCategory = 'Base' AND FKey = 'AutoNumbers'"), "0");
+    EXPECT_EQ(Scalar("SELECT FValue FROM t_SystemProfile WHERE FCategory = 'Base' AND FKey = 'AutoNumbers'"),
+              "0");
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM t_DataTypeInfo"), "25");
 }
 
@@ -130,8 +145,9 @@ TEST(DatabaseSetupTest, RefusesAnExistingDatabaseAndLeavesNothingBehindAFailure)
     } catch (const automation::ComError& e) {
         EXPECT_NE(e.Description().find("exists already"), std::string::npos) << e.Description();
     }
-    EXPECT_THROW(host::CreateSuiteDatabase("Provider=SQLite;Data Source=" + (folder / "no" / "x.db").string(), false),
-                 automation::ComError);
+    EXPECT_THROW(
+        host::CreateSuiteDatabase("Provider=SQLite;Data Source=" + (folder / "no" / "x.db").string(), false),
+        automation::ComError);
     EXPECT_FALSE(std::filesystem::exists(folder / "no"));
     EXPECT_THROW(host::CreateSuiteDatabase("Provider=PostgreSQL;Host=db", false), automation::ComError);
     std::filesystem::remove_all(folder);

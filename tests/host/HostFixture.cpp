@@ -15,8 +15,8 @@ std::filesystem::path NewTestFolder() {
     std::string name = std::string(info->test_suite_name()) + "_" + info->name();
     for (char& c : name)
         if (c == '/') c = '_';
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("suitehost_" + std::to_string(::getpid()) + "_" + name);
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("suitehost_" + std::to_string(::getpid()) + "_" + name);
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;
@@ -40,7 +40,9 @@ void SuiteDatabaseTest::TearDown() {
     std::filesystem::remove_all(folder_, ec);
 }
 
-std::string SuiteDatabaseTest::ConnectString() const { return "Provider=SQLite;Data Source=" + database_.string(); }
+std::string SuiteDatabaseTest::ConnectString() const {
+    return "Provider=SQLite;Data Source=" + database_.string();
+}
 
 std::string SuiteDatabaseTest::Descriptor(const std::string& pairs) const {
     return "ConnectString={" + ConnectString() + "};DBMS Name=SQLite;DBMS Version=3;LANGUAGE=CHS;" + pairs;

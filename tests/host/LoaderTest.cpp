@@ -19,6 +19,10 @@ struct Translation {
     const char* expected;
 };
 
+void PrintTo(const Translation& t, std::ostream* os) {
+    *os << t.language << " " << t.source;
+}
+
 class LoaderTranslationTest : public ::testing::TestWithParam<Translation> {};
 
 // The loader as the component drives it: by name, base name first, then the language.
@@ -39,12 +43,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // Pieces that stand next to a value keep their blanks.
                       Translation{"EN", "编码为", "The card category with number "},
                       Translation{"EN", "的卡片类别没有找到！", " was not found!"},
-                      Translation{"CHT", "万", "萬"},
-                      Translation{"EN", "核算项目", "Accounting item"},
+                      Translation{"CHT", "万", "萬"}, Translation{"EN", "核算项目", "Accounting item"},
                       Translation{"EN", "%1的父类没有发现！", "The parent class of %1 was not found!"},
                       // The language is matched without regard to case.
-                      Translation{"cht", "图片", "圖片"},
-                      Translation{"en", "且非", "And Not"},
+                      Translation{"cht", "图片", "圖片"}, Translation{"en", "且非", "And Not"},
                       // A text the file lacks, and a language without a file, come back as they are.
                       Translation{"EN", "未知的文字", "未知的文字"},
                       Translation{"CHT", "'编码为'", "'编码为'"},

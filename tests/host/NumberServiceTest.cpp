@@ -8,6 +8,7 @@
 #include "HostFixture.h"
 #include "ado/Connection.h"
 #include "automation/ComError.h"
+#include "complus/Activation.h"
 #include "complus/TransactionScope.h"
 #include "host/NumberCounters.h"
 #include "host/TakeNumber.h"
@@ -30,7 +31,8 @@ TEST_F(NumberServiceTest, NumbersFollowTheLargestKeyOfTheTable) {
 TEST_F(NumberServiceTest, TheSeedStartsAnEmptyTable) {
     CreateDatabase(false);
     auto service = std::make_shared<host::TakeNumber>();
-    automation::Args args{Variant(AdminDescriptor()), Variant("T_FaDeviceItemDefine"), Variant(100), Variant(5)};
+    automation::Args args{Variant(AdminDescriptor()), Variant("T_FaDeviceItemDefine"), Variant(100),
+                          Variant(5)};
     EXPECT_EQ(service->Invoke("GetNextNumber", automation::InvokeKind::Method, args).ToInt32(), 100);
     EXPECT_EQ(service->Invoke("GetNextNumber", automation::InvokeKind::Method, args).ToInt32(), 105);
     // A seed below the numbers given out does not go back.
@@ -39,17 +41,19 @@ TEST_F(NumberServiceTest, TheSeedStartsAnEmptyTable) {
 }
 
 // The caller holds the database's write lock (it is inserting the row that needs the number) and
-// then rolls back: the number service must answer at once, and the number stays taken.
+// then rolls back: the number service, made by ProgID as the component makes it, must answer at
+// once, and the number stays taken.
 TEST_F(NumberServiceTest, NumbersSurviveTheCallersRollbackWithoutWaitingForIt) {
-    host::TakeNumber service;
     std::int32_t taken = 0;
     {
         complus::TransactionScope scope;
         auto connection = ado::Connection::New();
         connection->Open(ConnectString());
         connection->Execute("UPDATE T_FaCardItemDefine SET FFull = 1 WHERE FID = 6");
+        const automation::ObjectRef service = complus::CreateObject("QAVBase.TakeNumber");
         auto number = std::async(std::launch::async, [&] {
-            return service.GetNextNumber(AdminDescriptor(), "T_FaCardItemDefine", 1, 1);
+            automation::Args args{Variant(AdminDescriptor()), Variant("T_FaCardItemDefine"), Variant(1), Variant(1)};
+            return service->Invoke("GetNextNumber", automation::InvokeKind::Method, args).ToInt32();
         });
         ASSERT_EQ(number.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the service waited";
         taken = number.get();
@@ -60,6 +64,7 @@ TEST_F(NumberServiceTest, NumbersSurviveTheCallersRollbackWithoutWaitingForIt) {
     EXPECT_EQ(taken, 15);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM T_FaCardItemDefine WHERE FID = 15"), "0");
     EXPECT_EQ(Scalar("SELECT FFull FROM T_FaCardItemDefine WHERE FID = 6"), "0");
+    host::TakeNumber service;
     EXPECT_EQ(service.GetNextNumber(AdminDescriptor(), "T_FaCardItemDefine", 1, 1), 16);
 }
 
@@ -101,13 +106,17 @@ struct BadRequest {
     const char* mentions;
 };
 
+void PrintTo(const BadRequest& r, std::ostream* os) {
+    *os << r.table << " +" << r.increment;
+}
+
 class NumberServiceRefusalTest : public host_test::SuiteDatabaseTest,
                                  public ::testing::WithParamInterface<BadRequest> {};
 
 TEST_P(NumberServiceRefusalTest, RefusesWithAnErrorNamingTheFault) {
     const BadRequest& c = GetParam();
-    const std::string descriptor = c.connectString ? "ConnectString={" + std::string(c.connectString) + "};UserID=1"
-                                                   : AdminDescriptor();
+    const std::string descriptor =
+        c.connectString ? "ConnectString={" + std::string(c.connectString) + "};UserID=1" : AdminDescriptor();
     host::TakeNumber service;
     try {
         service.GetNextNumber(descriptor, c.table, 1, c.increment);
@@ -121,12 +130,13 @@ TEST_P(NumberServiceRefusalTest, RefusesWithAnErrorNamingTheFault) {
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, NumberServiceRefusalTest,
-    ::testing::Values(BadRequest{"T_FaGroup; DROP TABLE t_User", 1, nullptr, automation::E_INVALIDARG, "no table name"},
-                      BadRequest{"T_NoSuchTable", 1, nullptr, automation::E_INVALIDARG, "T_NoSuchTable"},
-                      BadRequest{"T_FaGroup", 0, nullptr, automation::E_INVALIDARG, "positive"},
-                      BadRequest{"T_FaGroup", 1, "Provider=PostgreSQL;Host=db", automation::E_INVALIDARG, "PostgreSQL"},
-                      BadRequest{"T_FaGroup", 1, "Provider=SQLite;Data Source=:memory:", automation::E_INVALIDARG,
-                                 "in-memory"}));
+    ::testing::Values(
+        BadRequest{"T_FaGroup; DROP TABLE t_User", 1, nullptr, automation::E_INVALIDARG, "no table name"},
+        BadRequest{"T_NoSuchTable", 1, nullptr, automation::E_INVALIDARG, "T_NoSuchTable"},
+        BadRequest{"T_FaGroup", 0, nullptr, automation::E_INVALIDARG, "positive"},
+        BadRequest{"T_FaGroup", 1, "Provider=PostgreSQL;Host=db", automation::E_INVALIDARG, "PostgreSQL"},
+        BadRequest{"T_FaGroup", 1, "Provider=SQLite;Data Source=:memory:", automation::E_INVALIDARG,
+                   "in-memory"}));
 
 TEST_F(NumberServiceTest, NumbersBeyondThirtyTwoBitsAreRefused) {
     host::TakeNumber service;

@@ -19,8 +19,9 @@ automation::Date DateOf(int year, int month, int day, int hour = 0, int minute =
 
 TEST_F(ProfileAndPeriodTest, ProfileSettingsAsStoredAndNullWhenAbsent) {
     auto profile = std::make_shared<host::SystemProfile>();
-    EXPECT_EQ(profile->Call("GetProfile", {Variant(AdminDescriptor()), Variant("Base"), Variant("AutoNumbers")}),
-              Variant("0"));
+    EXPECT_EQ(
+        profile->Call("GetProfile", {Variant(AdminDescriptor()), Variant("Base"), Variant("AutoNumbers")}),
+        Variant("0"));
     EXPECT_EQ(profile->GetProfile(ClerkDescriptor(), "FA", "CurrentYear"), Variant("2024"));
     EXPECT_EQ(profile->GetProfile(ClerkDescriptor(), "GL", "PeriodCount"), Variant("12"));
     EXPECT_TRUE(profile->GetProfile(ClerkDescriptor(), "FA", "NoSuchKey").IsNull());
@@ -67,7 +68,8 @@ protected:
     std::pair<std::int32_t, std::int32_t> PeriodFromDate(const automation::Date& date) {
         auto command = Procedure("sp_PeriodFromDate");
         auto p = command->Parameters();
-        p->Append(Variant(ado::Command::CreateParameter("", ado::adDBTimeStamp, ado::adParamInput, 0, Variant(date))));
+        p->Append(Variant(
+            ado::Command::CreateParameter("", ado::adDBTimeStamp, ado::adParamInput, 0, Variant(date))));
         p->Append(Variant(ado::Command::CreateParameter("", ado::adInteger, ado::adParamOutput, 0)));
         p->Append(Variant(ado::Command::CreateParameter("", ado::adInteger, ado::adParamOutput, 0)));
         command->Execute();
@@ -78,8 +80,10 @@ protected:
         auto command = Procedure("sp_ObjectInUsed");
         auto p = command->Parameters();
         p->Append(Variant(ado::Command::CreateParameter("", ado::adInteger, ado::adParamReturnValue, 0)));
-        p->Append(Variant(ado::Command::CreateParameter("", ado::adInteger, ado::adParamInput, 0, Variant(type))));
-        p->Append(Variant(ado::Command::CreateParameter("", ado::adInteger, ado::adParamInput, 0, Variant(id))));
+        p->Append(
+            Variant(ado::Command::CreateParameter("", ado::adInteger, ado::adParamInput, 0, Variant(type))));
+        p->Append(
+            Variant(ado::Command::CreateParameter("", ado::adInteger, ado::adParamInput, 0, Variant(id))));
         command->Execute();
         return p->Item(Variant(0))->Value().ToInt32();
     }
@@ -99,17 +103,17 @@ TEST_F(StoredProcedureTest, ObjectInUsedAnswersByObjectType) {
     struct Case {
         std::int32_t type, id, used;
     };
-    for (const Case& c : {Case{1, 8, 1},      // a category with a card
-                          Case{1, 3, 1},      // a category with sub-categories only
-                          Case{1, 16, 0},     // an empty leaf category
-                          Case{2, 2, 1},      // an item class with items
-                          Case{2, 0, 0},      // the class "*"
-                          Case{3, 202, 1},    // an item with sub-items
-                          Case{3, 302, 1},    // an item in a combination
-                          Case{3, 304, 0},    // an unused item
-                          Case{4, 4, 1},      // an account with sub-accounts
-                          Case{4, 1, 0},      // a detail account
-                          Case{5, 9, 1},      // a change mode used by a change
+    for (const Case& c : {Case{1, 8, 1},     // a category with a card
+                          Case{1, 3, 1},     // a category with sub-categories only
+                          Case{1, 16, 0},    // an empty leaf category
+                          Case{2, 2, 1},     // an item class with items
+                          Case{2, 0, 0},     // the class "*"
+                          Case{3, 202, 1},   // an item with sub-items
+                          Case{3, 302, 1},   // an item in a combination
+                          Case{3, 304, 0},   // an unused item
+                          Case{4, 4, 1},     // an account with sub-accounts
+                          Case{4, 1, 0},     // a detail account
+                          Case{5, 9, 1},     // a change mode used by a change
                           Case{5, 7, 0}}) {  // an unused change mode
         EXPECT_EQ(ObjectInUsed(c.type, c.id), c.used) << "type " << c.type << ", object " << c.id;
     }

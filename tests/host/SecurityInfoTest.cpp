@@ -21,7 +21,12 @@ struct AccessCase {
     bool allowed;
 };
 
-class AccessCheckTest : public host_test::SuiteDatabaseTest, public ::testing::WithParamInterface<AccessCase> {};
+void PrintTo(const AccessCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AccessCheckTest : public host_test::SuiteDatabaseTest,
+                        public ::testing::WithParamInterface<AccessCase> {};
 using SecurityServiceTest = host_test::SuiteDatabaseTest;
 
 TEST_P(AccessCheckTest, DecidesByTheRightsTable) {
@@ -50,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AccessCase{"ClerkCreates", "UserName=clerk;UserID=2", 30, kCreate, false},
                       AccessCase{"ClerkUpdates", "UserName=clerk;UserID=2", 30, kUpdate, false},
                       AccessCase{"ClerkDeletes", "UserName=clerk;UserID=2", 30, kDelete, false},
-                      AccessCase{"ClerkReadsAndCreates", "UserName=clerk;UserID=2", 30, kRead | kCreate, false},
+                      AccessCase{"ClerkReadsAndCreates", "UserName=clerk;UserID=2", 30, kRead | kCreate,
+                                 false},
                       AccessCase{"ClerkReadsAnotherObjectType", "UserName=clerk;UserID=2", 31, kRead, false},
                       AccessCase{"UnknownUser", "UserName=mallory;UserID=77", 30, kRead, false},
                       AccessCase{"UnknownName", "UserName=mallory", 30, kRead, false},
@@ -74,8 +80,9 @@ TEST_F(SecurityServiceTest, TheDenialNamesTheUserAndTheOperation) {
 
 TEST_F(SecurityServiceTest, LateBoundCallWithTheComponentsArguments) {
     auto security = std::make_shared<host::SecurityInfo>();
-    automation::Args args{Variant(AdminDescriptor()), Variant(30), Variant(2), Variant(kDelete), Variant(true),
-                          Variant("DozUdCardItem.CardItemUpdate.Delete")};
+    automation::Args args{
+        Variant(AdminDescriptor()), Variant(30),   Variant(2),
+        Variant(kDelete),           Variant(true), Variant("DozUdCardItem.CardItemUpdate.Delete")};
     EXPECT_TRUE(security->Invoke("AccessCheck", automation::InvokeKind::Method, args).ToBool());
     args[0] = Variant(ClerkDescriptor());
     try {

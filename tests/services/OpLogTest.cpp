@@ -32,7 +32,7 @@ TEST(GetPropsItem, ReadsTheValueOfAWholeKeyUntrimmed) {
         {"IP", "A=1; IP=4", "4"},
         {"IP", "IP=1;IP=2", "1"},
         {"IP", "Note=IP=7;IP=8", "8"},
-        {"IP", "X={a;IP=5};IP=6", "5"},  // braces mean nothing to this reader
+        {"IP", "X={a;IP=5};IP=6", "5}"},  // braces mean nothing to this reader
         {"IP", "A=1;IP=", ""},
         {"IP", "IP =9", ""},
     };

@@ -16,10 +16,12 @@ namespace {
 class RecordConversionTest : public testing::Test {
 protected:
     void SetUp() override {
-        db.Declare("CREATE TABLE T_Item (FID int NOT NULL, FName varchar(50) NULL, FNote varchar(200) NULL)");
-        db.Execute("INSERT INTO T_Item (FID, FName, FNote) VALUES (1, 'one', 'a' + CHAR(13) + CHAR(10) + 'b')");
-        db.Execute("INSERT INTO T_Item (FID, FName, FNote) VALUES (2, 'two', CHAR(13) + CHAR(10))");
-        db.Execute("INSERT INTO T_Item (FID, FName, FNote) VALUES (3, NULL, CHAR(10) + 'x' + CHAR(13))");
+        // Line breaks are written with SQLite's char(), which the T-SQL front end does not offer.
+        db.Declare(
+            "CREATE TABLE T_Item (FID int NOT NULL, FName varchar(50) NULL, FNote varchar(200) NULL);"
+            "INSERT INTO T_Item VALUES (1, 'one', 'a' || char(13) || char(10) || 'b');"
+            "INSERT INTO T_Item VALUES (2, 'two', char(13) || char(10));"
+            "INSERT INTO T_Item VALUES (3, NULL, char(10) || 'x' || char(13));");
         cn = ado::Connection::New();
         cn->Open(db.ConnectString());
     }

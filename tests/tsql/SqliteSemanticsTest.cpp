@@ -55,10 +55,13 @@ TEST_F(Semantics, UpdateOfATableNotInFromJoinsIt) {
 
 TEST_F(Semantics, UpdateFromBindsItsParametersInTextOrder) {
     db_.Script(
-        "INSERT INTO T_FaGroup VALUES (1,'01','a'), (2,'02','b'); INSERT INTO t_Item VALUES (1,2,'x','one',1), "
+        "INSERT INTO T_FaGroup VALUES (1,'01','a'), (2,'02','b'); INSERT INTO t_Item VALUES "
+        "(1,2,'x','one',1), "
         "(2,2,'y','two',1)");
-    db_.Run("update a set a.FName=? + b.FName from T_FaGroup a join t_Item b on a.FID=b.FItemID where b.FNumber=?",
-            {std::string("new "), std::string("Y")});
+    db_.Run(
+        "update a set a.FName=? + b.FName from T_FaGroup a join t_Item b on a.FID=b.FItemID where "
+        "b.FNumber=?",
+        {std::string("new "), std::string("Y")});
     EXPECT_EQ(db_.Rows("SELECT FName FROM T_FaGroup ORDER BY FID"), (Rows{{"'a'"}, {"'new two'"}}));
 }
 
@@ -136,6 +139,8 @@ TEST_F(Semantics, DivisionFollowsTheOperandTypes) {
                         "from T_FABalance")
                   .rows,
               (Rows{{"3", "3.5", "168", "8", "1.0"}}));
+    EXPECT_EQ(db_.Query("select round(FYear, -2) as a, round(FNumP / 7, 3) as b from T_FABalance").rows,
+              (Rows{{"2000", "0.429"}}));
     db_.Script("UPDATE T_FABalance SET FNumP = 0, FNumAlter = 0");
     try {
         db_.Run(purchase);

@@ -1,8 +1,7 @@
 #include "SqlCommand.h"
 
-#include <ostream>
-
 #include <nlohmann/json.hpp>
+#include <ostream>
 
 #include "JsonValues.h"
 #include "ado/Connection.h"
@@ -11,7 +10,8 @@
 
 namespace carditem {
 
-int RunSqlCommand(const std::string& connectString, const std::string& text, std::ostream& out, std::ostream& err) {
+int RunSqlCommand(const std::string& connectString, const std::string& text, std::ostream& out,
+                  std::ostream& err) {
     try {
         auto connection = ado::Connection::New();
         connection->Open(connectString);
@@ -29,8 +29,9 @@ int RunSqlCommand(const std::string& connectString, const std::string& text, std
                 for (std::int32_t i = 0; i < fields->Count(); ++i) {
                     const auto& field = fields->Item(automation::Variant(i));
                     if (i) json += ",";
-                    json += nlohmann::json(field->Name()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ":" +
-                            ToJson(field->Value());
+                    json += nlohmann::json(field->Name())
+                                .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+                            ":" + ToJson(field->Value());
                 }
                 json += "}";
             }

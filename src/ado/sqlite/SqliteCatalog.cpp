@@ -44,8 +44,8 @@ void SharedSchema::Keep(std::uint64_t version, const std::string& table,
 
 std::optional<std::vector<tsql::CatalogColumn>> SqliteCatalog::Read(const std::string& table) const {
     sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT name, type, \"notnull\" FROM pragma_table_info(?1)", -1, &raw, nullptr) !=
-        SQLITE_OK)
+    if (sqlite3_prepare_v2(db_, "SELECT name, type, \"notnull\" FROM pragma_table_info(?1)", -1, &raw,
+                           nullptr) != SQLITE_OK)
         return std::nullopt;
     std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
     sqlite3_bind_text(raw, 1, table.data(), static_cast<int>(table.size()), SQLITE_STATIC);
@@ -71,7 +71,9 @@ std::optional<std::vector<tsql::CatalogColumn>> SqliteCatalog::Columns(std::stri
     return columns;
 }
 
-std::uint64_t SqliteCatalog::Version() const { return ownVersion_ ? *ownVersion_ : shared_->Version(); }
+std::uint64_t SqliteCatalog::Version() const {
+    return ownVersion_ ? *ownVersion_ : shared_->Version();
+}
 
 void SqliteCatalog::SchemaChanged(bool inTransaction) {
     if (inTransaction)
@@ -86,6 +88,8 @@ void SqliteCatalog::Committed() {
     shared_->Changed();
 }
 
-void SqliteCatalog::RolledBack() { ownVersion_.reset(); }
+void SqliteCatalog::RolledBack() {
+    ownVersion_.reset();
+}
 
 }  // namespace ado::sqlite

@@ -1,4 +1,6 @@
 #pragma once
+#include <sqlite3.h>
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -6,8 +8,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <sqlite3.h>
 
 #include "ado/tsql/Catalog.h"
 
@@ -17,7 +17,7 @@ namespace ado::sqlite {
 // committed schema and the columns read for it. Schema changes made through this provider move
 // the version on; changes made by other processes are not seen until then. Locked; any thread.
 class SharedSchema {
-public:
+  public:
     // The shared state of the database at `path` (one per path in the process).
     static std::shared_ptr<SharedSchema> For(const std::string& path);
 
@@ -26,9 +26,10 @@ public:
     void Changed();
     std::optional<std::vector<tsql::CatalogColumn>> Find(const std::string& table) const;
     // Keeps columns read under `version`, unless the schema changed meanwhile.
-    void Keep(std::uint64_t version, const std::string& table, const std::vector<tsql::CatalogColumn>& columns);
+    void Keep(std::uint64_t version, const std::string& table,
+              const std::vector<tsql::CatalogColumn>& columns);
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::uint64_t version_ = tsql::Catalog::NewVersion();
     std::map<std::string, std::vector<tsql::CatalogColumn>> tables_;  // by lower-case name
@@ -39,7 +40,7 @@ private:
 // answers a version and columns of its own, so that other sessions never see (or cache
 // translations for) a schema that is not committed. Used by its session's thread only.
 class SqliteCatalog final : public tsql::Catalog {
-public:
+  public:
     SqliteCatalog(sqlite3* db, std::shared_ptr<SharedSchema> shared) : db_(db), shared_(std::move(shared)) {}
 
     std::optional<std::vector<tsql::CatalogColumn>> Columns(std::string_view table) const override;
@@ -51,7 +52,7 @@ public:
     void Committed();
     void RolledBack();
 
-private:
+  private:
     std::optional<std::vector<tsql::CatalogColumn>> Read(const std::string& table) const;
 
     sqlite3* db_;

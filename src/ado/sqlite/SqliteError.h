@@ -1,7 +1,7 @@
 #pragma once
-#include <string_view>
-
 #include <sqlite3.h>
+
+#include <string_view>
 
 #include "ado/ProviderError.h"
 

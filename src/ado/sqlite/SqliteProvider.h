@@ -8,7 +8,7 @@ namespace ado::sqlite {
 // longest wait for a lock in milliseconds when a command has no time-out of its own; 30000 by
 // default). Stateless; any thread.
 class SqliteProvider final : public Provider {
-public:
+  public:
     std::string_view Name() const override { return "SQLite"; }
     std::unique_ptr<Session> Open(const ConnectionString& connectString) override;
 };

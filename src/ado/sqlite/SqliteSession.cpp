@@ -35,7 +35,8 @@ struct ResetOnExit {
 std::size_t ParamCount(const tsql::Steps& steps) {
     std::size_t n = 0;
     for (const auto& step : steps) {
-        if (auto sql = std::get_if<tsql::SqlStep>(&step.action)) n += static_cast<std::size_t>(sql->paramCount);
+        if (auto sql = std::get_if<tsql::SqlStep>(&step.action))
+            n += static_cast<std::size_t>(sql->paramCount);
         if (auto branch = std::get_if<tsql::IfStep>(&step.action))
             n += static_cast<std::size_t>(branch->condition.paramCount) + ParamCount(branch->thenSteps) +
                  ParamCount(branch->elseSteps);
@@ -44,7 +45,8 @@ std::size_t ParamCount(const tsql::Steps& steps) {
 }
 
 // The type of a column that has no declared type, from the values it holds.
-ColumnInfo Derived(const std::string& name, std::vector<Variant>& values, std::size_t column, std::size_t width) {
+ColumnInfo Derived(const std::string& name, std::vector<Variant>& values, std::size_t column,
+                   std::size_t width) {
     bool text = false, real = false, blob = false, wide = false;
     std::int32_t longest = 0;
     for (std::size_t i = column; i < values.size(); i += width) {
@@ -61,8 +63,10 @@ ColumnInfo Derived(const std::string& name, std::vector<Variant>& values, std::s
             if (n < INT_MIN || n > INT_MAX) wide = true;
         }
     }
-    ColumnInfo info = blob ? BinaryColumn(name) : text ? TextColumn(name, 0) : real ? DoubleColumn(name)
-                                                                                    : IntegerColumn(name, !wide);
+    ColumnInfo info = blob   ? BinaryColumn(name)
+                      : text ? TextColumn(name, 0)
+                      : real ? DoubleColumn(name)
+                             : IntegerColumn(name, !wide);
     for (std::size_t i = column; i < values.size(); i += width) {
         Variant& v = values[i];
         if (v.IsNull()) continue;
@@ -96,23 +100,61 @@ struct FunctionProbe {
 };
 
 constexpr FunctionProbe kProbes[] = {
-    {0, 0x1, "abs(1)"}, {0, 0x2, "acos(1)"}, {0, 0x4, "asin(1)"}, {0, 0x8, "atan(1)"}, {0, 0x10, "atan2(1,1)"},
-    {0, 0x20, "ceiling(1)"}, {0, 0x40, "cos(1)"}, {0, 0x80, "cot(1)"}, {0, 0x100, "exp(1)"},
-    {0, 0x200, "floor(1)"}, {0, 0x400, "ln(1)"}, {0, 0x800, "mod(1,1)"}, {0, 0x1000, "sign(1)"},
-    {0, 0x2000, "sin(1)"}, {0, 0x4000, "sqrt(1)"}, {0, 0x8000, "tan(1)"}, {0, 0x10000, "pi()"},
-    {0, 0x20000, "random()"}, {0, 0x40000, "degrees(1)"}, {0, 0x80000, "log10(1)"}, {0, 0x100000, "power(1,1)"},
-    {0, 0x200000, "radians(1)"}, {0, 0x400000, "round(1,1)"}, {0, 0x800000, "trunc(1)"},
-    {1, 0x1, "'a'||'b'"}, {1, 0x4, "left('a',1)"}, {1, 0x8, "ltrim('a')"}, {1, 0x10, "length('a')"},
-    {1, 0x20, "instr('a','a')"}, {1, 0x40, "lower('a')"}, {1, 0x80, "replicate('a',1)"},
-    {1, 0x100, "replace('a','a','b')"}, {1, 0x200, "right('a',1)"}, {1, 0x400, "rtrim('a')"},
-    {1, 0x800, "substr('a',1,1)"}, {1, 0x1000, "upper('a')"}, {1, 0x2000, "unicode('a')"}, {1, 0x4000, "char(65)"},
-    {1, 0x20000, "soundex('a')"}, {1, 0x40000, "space(1)"},
+    {0, 0x1, "abs(1)"},
+    {0, 0x2, "acos(1)"},
+    {0, 0x4, "asin(1)"},
+    {0, 0x8, "atan(1)"},
+    {0, 0x10, "atan2(1,1)"},
+    {0, 0x20, "ceiling(1)"},
+    {0, 0x40, "cos(1)"},
+    {0, 0x80, "cot(1)"},
+    {0, 0x100, "exp(1)"},
+    {0, 0x200, "floor(1)"},
+    {0, 0x400, "ln(1)"},
+    {0, 0x800, "mod(1,1)"},
+    {0, 0x1000, "sign(1)"},
+    {0, 0x2000, "sin(1)"},
+    {0, 0x4000, "sqrt(1)"},
+    {0, 0x8000, "tan(1)"},
+    {0, 0x10000, "pi()"},
+    {0, 0x20000, "random()"},
+    {0, 0x40000, "degrees(1)"},
+    {0, 0x80000, "log10(1)"},
+    {0, 0x100000, "power(1,1)"},
+    {0, 0x200000, "radians(1)"},
+    {0, 0x400000, "round(1,1)"},
+    {0, 0x800000, "trunc(1)"},
+    {1, 0x1, "'a'||'b'"},
+    {1, 0x4, "left('a',1)"},
+    {1, 0x8, "ltrim('a')"},
+    {1, 0x10, "length('a')"},
+    {1, 0x20, "instr('a','a')"},
+    {1, 0x40, "lower('a')"},
+    {1, 0x80, "replicate('a',1)"},
+    {1, 0x100, "replace('a','a','b')"},
+    {1, 0x200, "right('a',1)"},
+    {1, 0x400, "rtrim('a')"},
+    {1, 0x800, "substr('a',1,1)"},
+    {1, 0x1000, "upper('a')"},
+    {1, 0x2000, "unicode('a')"},
+    {1, 0x4000, "char(65)"},
+    {1, 0x20000, "soundex('a')"},
+    {1, 0x40000, "space(1)"},
     {2, 0x4, "ifnull(1,1)"},
-    {3, 0x1, "datetime('now')"}, {3, 0x2, "date('now')"}, {3, 0x4, "strftime('%d','now')"},
-    {3, 0x8, "strftime('%w','now')"}, {3, 0x10, "strftime('%j','now')"}, {3, 0x20, "strftime('%m','now')"},
-    {3, 0x80, "strftime('%W','now')"}, {3, 0x100, "strftime('%Y','now')"}, {3, 0x200, "time('now')"},
-    {3, 0x400, "strftime('%H','now')"}, {3, 0x800, "strftime('%M','now')"}, {3, 0x1000, "strftime('%S','now')"},
-    {3, 0x2000, "dateadd('d',1,'2000-01-01')"}, {3, 0x4000, "datediff('d','2000-01-01','2000-01-02')"},
+    {3, 0x1, "datetime('now')"},
+    {3, 0x2, "date('now')"},
+    {3, 0x4, "strftime('%d','now')"},
+    {3, 0x8, "strftime('%w','now')"},
+    {3, 0x10, "strftime('%j','now')"},
+    {3, 0x20, "strftime('%m','now')"},
+    {3, 0x80, "strftime('%W','now')"},
+    {3, 0x100, "strftime('%Y','now')"},
+    {3, 0x200, "time('now')"},
+    {3, 0x400, "strftime('%H','now')"},
+    {3, 0x800, "strftime('%M','now')"},
+    {3, 0x1000, "strftime('%S','now')"},
+    {3, 0x2000, "dateadd('d',1,'2000-01-01')"},
+    {3, 0x4000, "datediff('d','2000-01-01','2000-01-02')"},
 };
 
 std::array<std::int32_t, 4> FunctionMasks(sqlite3* db) {
@@ -131,9 +173,9 @@ std::array<std::int32_t, 4> FunctionMasks(sqlite3* db) {
 
 std::unique_ptr<sqlite3, SqliteSession::DbDeleter> SqliteSession::OpenDatabase(const std::string& path) {
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &raw,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
-                                   nullptr);
+    const int rc = sqlite3_open_v2(
+        path.c_str(), &raw,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
     std::unique_ptr<sqlite3, DbDeleter> db(raw);
     if (rc != SQLITE_OK) throw SqliteFailure(raw, rc, "opening '" + path + "'");
     sqlite3_extended_result_codes(raw, 1);
@@ -163,7 +205,9 @@ SqliteSession::SqliteSession(const std::string& path, int busyTimeoutMs)
 
 SqliteSession::~SqliteSession() = default;
 
-std::string_view SqliteSession::ErrorSource() const { return kErrorSource; }
+std::string_view SqliteSession::ErrorSource() const {
+    return kErrorSource;
+}
 
 sqlite3_stmt* SqliteSession::Prepare(const std::string& text) {
     if (auto it = statements_.find(text); it != statements_.end()) return it->second.get();
@@ -182,11 +226,11 @@ sqlite3_stmt* SqliteSession::Prepare(const std::string& text) {
 
 BatchResult SqliteSession::Execute(const tsql::Program& program, std::span<const Variant> values) {
     if (values.size() < static_cast<std::size_t>(program.paramCount)) {
-        throw ProviderError(ErrorInfo{automation::E_FAIL, std::string(kErrorSource),
-                                      "No value given for one or more required parameters (the statement has " +
-                                          std::to_string(program.paramCount) + ", " + std::to_string(values.size()) +
-                                          " given).",
-                                      0, "07002"});
+        throw ProviderError(ErrorInfo{
+            automation::E_FAIL, std::string(kErrorSource),
+            "No value given for one or more required parameters (the statement has " +
+                std::to_string(program.paramCount) + ", " + std::to_string(values.size()) + " given).",
+            0, "07002"});
     }
     BatchResult out;
     std::size_t next = 0;
@@ -207,7 +251,8 @@ void SqliteSession::RunSteps(const tsql::Steps& steps, std::span<const Variant> 
             Raise(*raise, out);
         } else if (auto identity = std::get_if<tsql::IdentityStep>(&step.action)) {
             auto result = std::make_shared<ResultSet>();
-            ColumnInfo column = ColumnOf(identity->column.name, tsql::SqlType{tsql::SqlType::Base::Numeric, 0, 38, 0});
+            ColumnInfo column =
+                ColumnOf(identity->column.name, tsql::SqlType{tsql::SqlType::Base::Numeric, 0, 38, 0});
             result->Columns.push_back(std::move(column));
             result->Values.push_back(LastIdentity());
             out.Results.push_back(std::move(result));
@@ -255,8 +300,10 @@ std::shared_ptr<const ResultSet> SqliteSession::ReadRows(sqlite3_stmt* statement
     std::vector<bool> declared(static_cast<std::size_t>(width), true);
     result->Columns.reserve(static_cast<std::size_t>(width));
     for (int i = 0; i < width; ++i) {
-        std::string name = named ? step.columns[static_cast<std::size_t>(i)].name : sqlite3_column_name(statement, i);
-        std::optional<tsql::SqlType> type = named ? step.columns[static_cast<std::size_t>(i)].type : std::nullopt;
+        std::string name =
+            named ? step.columns[static_cast<std::size_t>(i)].name : sqlite3_column_name(statement, i);
+        std::optional<tsql::SqlType> type =
+            named ? step.columns[static_cast<std::size_t>(i)].type : std::nullopt;
         if (!type) type = DeclaredType(sqlite3_column_decltype(statement, i));
         if (type) {
             result->Columns.push_back(ColumnOf(std::move(name), *type));
@@ -276,14 +323,16 @@ std::shared_ptr<const ResultSet> SqliteSession::ReadRows(sqlite3_stmt* statement
     }
     if (rc != SQLITE_DONE) throw SqliteFailure(db_.get(), rc);
     for (std::size_t i = 0; i < declared.size(); ++i)
-        if (!declared[i]) result->Columns[i] = Derived(result->Columns[i].Name, result->Values, i, declared.size());
+        if (!declared[i])
+            result->Columns[i] = Derived(result->Columns[i].Name, result->Values, i, declared.size());
     return result;
 }
 
 bool SqliteSession::RunCondition(const tsql::SqlStep& step, std::span<const Variant> values) {
     sqlite3_stmt* statement = Prepare(step.text);
     ResetOnExit reset{statement};
-    for (std::size_t i = 0; i < values.size(); ++i) BindValue(statement, static_cast<int>(i) + 1, values[i], kErrorSource);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        BindValue(statement, static_cast<int>(i) + 1, values[i], kErrorSource);
     const int rc = sqlite3_step(statement);
     if (rc == SQLITE_ROW) return sqlite3_column_int64(statement, 0) != 0;
     if (rc != SQLITE_DONE) throw SqliteFailure(db_.get(), rc);
@@ -291,8 +340,9 @@ bool SqliteSession::RunCondition(const tsql::SqlStep& step, std::span<const Vari
 }
 
 void SqliteSession::SetIsolation(const tsql::SetIsolationStep& step) {
-    Exec(db_.get(), step.level == tsql::SetIsolationStep::Level::ReadUncommitted ? "PRAGMA read_uncommitted=1"
-                                                                                 : "PRAGMA read_uncommitted=0");
+    Exec(db_.get(), step.level == tsql::SetIsolationStep::Level::ReadUncommitted
+                        ? "PRAGMA read_uncommitted=1"
+                        : "PRAGMA read_uncommitted=0");
 }
 
 void SqliteSession::Raise(const tsql::RaiseErrorStep& step, BatchResult& out) {
@@ -330,7 +380,9 @@ BatchResult SqliteSession::CallProcedure(std::string_view name, std::vector<Proc
     return std::move(call.Result());
 }
 
-void SqliteSession::Begin() { Exec(db_.get(), "BEGIN IMMEDIATE"); }
+void SqliteSession::Begin() {
+    Exec(db_.get(), "BEGIN IMMEDIATE");
+}
 
 void SqliteSession::Commit() {
     Exec(db_.get(), "COMMIT");
@@ -342,7 +394,9 @@ void SqliteSession::Rollback() noexcept {
     catalog_.RolledBack();
 }
 
-bool SqliteSession::InTransaction() const { return !sqlite3_get_autocommit(db_.get()); }
+bool SqliteSession::InTransaction() const {
+    return !sqlite3_get_autocommit(db_.get());
+}
 
 void SqliteSession::SetCommandTimeout(std::int32_t seconds) {
     const int ms = seconds > 0 && seconds < INT_MAX / 1000 ? seconds * 1000 : defaultBusyMs_;
@@ -353,7 +407,8 @@ void SqliteSession::SetCommandTimeout(std::int32_t seconds) {
 
 bool SqliteSession::Reset() noexcept {
     if (InTransaction()) Rollback();
-    if (sqlite3_exec(db_.get(), "PRAGMA read_uncommitted=0", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+    if (sqlite3_exec(db_.get(), "PRAGMA read_uncommitted=0", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
     sqlite3_set_last_insert_rowid(db_.get(), 0);
     SetCommandTimeout(0);
     return true;

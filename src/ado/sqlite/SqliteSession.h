@@ -1,9 +1,9 @@
 #pragma once
+#include <sqlite3.h>
+
 #include <memory>
 #include <string>
 #include <unordered_map>
-
-#include <sqlite3.h>
 
 #include "ado/Session.h"
 #include "ado/sqlite/SqliteCatalog.h"
@@ -17,7 +17,7 @@ namespace ado::sqlite {
 // only between connections of one shared cache: in WAL mode every reader sees the last committed
 // data, so both isolation levels read committed data. One thread at a time.
 class SqliteSession final : public Session {
-public:
+  public:
     // Opens the database file; `busyTimeoutMs` is the longest wait for a lock when a command has
     // no time-out of its own.
     SqliteSession(const std::string& path, int busyTimeoutMs);
@@ -42,7 +42,7 @@ public:
 
     sqlite3* Handle() const { return db_.get(); }
 
-private:
+  private:
     struct StatementDeleter {
         void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
     };

@@ -16,8 +16,8 @@ using automation::Variant;
 
 namespace {
 
-[[noreturn]] void ConversionFailed(std::string_view source, const std::string& what, const std::string& sqlState = "22018",
-                                   std::int32_t native = 245) {
+[[noreturn]] void ConversionFailed(std::string_view source, const std::string& what,
+                                   const std::string& sqlState = "22018", std::int32_t native = 245) {
     throw ProviderError(ErrorInfo{automation::E_FAIL, std::string(source), what, native, sqlState});
 }
 
@@ -62,10 +62,13 @@ std::optional<Decimal> WithScale(const Decimal& d, int scale) {
 // text, as SQLite writes them).
 std::optional<Decimal> StoredDecimal(sqlite3_stmt* s, int i) {
     switch (sqlite3_column_type(s, i)) {
-        case SQLITE_INTEGER: return Decimal::FromInt64(sqlite3_column_int64(s, i));
+        case SQLITE_INTEGER:
+            return Decimal::FromInt64(sqlite3_column_int64(s, i));
         case SQLITE_FLOAT:
-        case SQLITE_TEXT: return Decimal::Parse(TextOf(s, i));
-        default: return std::nullopt;
+        case SQLITE_TEXT:
+            return Decimal::Parse(TextOf(s, i));
+        default:
+            return std::nullopt;
     }
 }
 
@@ -91,60 +94,85 @@ void BindValue(sqlite3_stmt* statement, int index, const Variant& value, std::st
     int rc = SQLITE_OK;
     switch (value.Type()) {
         case VT_EMPTY:
-        case VT_NULL: rc = sqlite3_bind_null(statement, index); break;
-        case VT_I2: rc = sqlite3_bind_int(statement, index, value.Get<std::int16_t>()); break;
-        case VT_I4: rc = sqlite3_bind_int(statement, index, value.Get<std::int32_t>()); break;
-        case VT_I8: rc = sqlite3_bind_int64(statement, index, value.Get<std::int64_t>()); break;
-        case VT_UI1: rc = sqlite3_bind_int(statement, index, value.Get<std::uint8_t>()); break;
-        case VT_BOOL: rc = sqlite3_bind_int(statement, index, value.Get<bool>() ? 1 : 0); break;
-        case VT_R4: rc = sqlite3_bind_double(statement, index, value.Get<float>()); break;
-        case VT_R8: rc = sqlite3_bind_double(statement, index, value.Get<double>()); break;
+        case VT_NULL:
+            rc = sqlite3_bind_null(statement, index);
+            break;
+        case VT_I2:
+            rc = sqlite3_bind_int(statement, index, value.Get<std::int16_t>());
+            break;
+        case VT_I4:
+            rc = sqlite3_bind_int(statement, index, value.Get<std::int32_t>());
+            break;
+        case VT_I8:
+            rc = sqlite3_bind_int64(statement, index, value.Get<std::int64_t>());
+            break;
+        case VT_UI1:
+            rc = sqlite3_bind_int(statement, index, value.Get<std::uint8_t>());
+            break;
+        case VT_BOOL:
+            rc = sqlite3_bind_int(statement, index, value.Get<bool>() ? 1 : 0);
+            break;
+        case VT_R4:
+            rc = sqlite3_bind_double(statement, index, value.Get<float>());
+            break;
+        case VT_R8:
+            rc = sqlite3_bind_double(statement, index, value.Get<double>());
+            break;
         case VT_CY:
         case VT_DECIMAL: {
             const std::string text = value.Type() == VT_CY ? FormatCurrency(value.Get<Currency>())
                                                            : value.Get<Decimal>().ToString();
-            rc = sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            rc = sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()),
+                                   SQLITE_TRANSIENT);
             break;
         }
         case VT_DATE: {
             const std::string text = tsql::StoredDateTime(value.Get<Date>());
-            rc = sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            rc = sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()),
+                                   SQLITE_TRANSIENT);
             break;
         }
         case VT_BSTR: {
             const std::string& text = value.Get<std::string>();
-            rc = sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+            rc = sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()),
+                                   SQLITE_STATIC);
             break;
         }
         case VT_BYTE_ARRAY: {
             const auto& bytes = value.Get<ByteArray>().bytes;
-            rc = sqlite3_bind_blob(statement, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
+            rc = sqlite3_bind_blob(statement, index, bytes.data(), static_cast<int>(bytes.size()),
+                                   SQLITE_STATIC);
             break;
         }
         default:
-            ConversionFailed(source, "Parameter " + std::to_string(index) + " holds a value of type " +
-                                         std::to_string(value.Type()) + " that cannot be stored in the database.",
+            ConversionFailed(source,
+                             "Parameter " + std::to_string(index) + " holds a value of type " +
+                                 std::to_string(value.Type()) + " that cannot be stored in the database.",
                              "07006", 0);
     }
     if (rc != SQLITE_OK) {
-        throw ProviderError(ErrorInfo{E_FAIL, std::string(source),
-                                      std::string("Cannot bind parameter ") + std::to_string(index) + ": " +
-                                          sqlite3_errstr(rc),
-                                      rc, "07009"});
+        throw ProviderError(ErrorInfo{
+            E_FAIL, std::string(source),
+            std::string("Cannot bind parameter ") + std::to_string(index) + ": " + sqlite3_errstr(rc), rc,
+            "07009"});
     }
 }
 
 Variant ReadNatural(sqlite3_stmt* s, int i) {
     switch (sqlite3_column_type(s, i)) {
-        case SQLITE_INTEGER: return Variant(static_cast<std::int64_t>(sqlite3_column_int64(s, i)));
-        case SQLITE_FLOAT: return Variant(sqlite3_column_double(s, i));
-        case SQLITE_TEXT: return Variant(TextOf(s, i));
+        case SQLITE_INTEGER:
+            return Variant(static_cast<std::int64_t>(sqlite3_column_int64(s, i)));
+        case SQLITE_FLOAT:
+            return Variant(sqlite3_column_double(s, i));
+        case SQLITE_TEXT:
+            return Variant(TextOf(s, i));
         case SQLITE_BLOB: {
             const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(s, i));
             const auto n = static_cast<std::size_t>(sqlite3_column_bytes(s, i));
             return Variant(automation::ByteArray{0, std::vector<std::uint8_t>(p, p + n)});
         }
-        default: return Variant::Null();
+        default:
+            return Variant::Null();
     }
 }
 
@@ -153,8 +181,9 @@ Variant ReadValue(sqlite3_stmt* s, int i, const ColumnInfo& column, std::string_
     const int stored = sqlite3_column_type(s, i);
     if (stored == SQLITE_NULL) return Variant::Null();
     auto failed = [&](const Variant& natural) -> Variant {
-        ConversionFailed(source, "Conversion failed when reading the value '" + Describe(natural) + "' of column '" +
-                                     column.Name + "' as ADO type " + std::to_string(column.Type) + ".");
+        ConversionFailed(source, "Conversion failed when reading the value '" + Describe(natural) +
+                                     "' of column '" + column.Name + "' as ADO type " +
+                                     std::to_string(column.Type) + ".");
     };
     auto convert = [&](std::uint16_t vt) {
         Variant natural = ReadNatural(s, i);
@@ -168,18 +197,21 @@ Variant ReadValue(sqlite3_stmt* s, int i, const ColumnInfo& column, std::string_
         case adInteger:
             if (stored == SQLITE_INTEGER) {
                 const std::int64_t v = sqlite3_column_int64(s, i);
-                if (v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max())
+                if (v >= std::numeric_limits<std::int32_t>::min() &&
+                    v <= std::numeric_limits<std::int32_t>::max())
                     return Variant(static_cast<std::int32_t>(v));
             }
             return convert(VT_I4);
         case adBigInt:
-            if (stored == SQLITE_INTEGER) return Variant(static_cast<std::int64_t>(sqlite3_column_int64(s, i)));
+            if (stored == SQLITE_INTEGER)
+                return Variant(static_cast<std::int64_t>(sqlite3_column_int64(s, i)));
             return convert(VT_I8);
         case adBoolean:
             if (stored == SQLITE_INTEGER) return Variant(sqlite3_column_int64(s, i) != 0);
             return convert(VT_BOOL);
         case adDouble:
-            if (stored == SQLITE_INTEGER || stored == SQLITE_FLOAT) return Variant(sqlite3_column_double(s, i));
+            if (stored == SQLITE_INTEGER || stored == SQLITE_FLOAT)
+                return Variant(sqlite3_column_double(s, i));
             return convert(VT_R8);
         case adNumeric:
         case adDecimal:
@@ -218,7 +250,8 @@ Variant ReadValue(sqlite3_stmt* s, int i, const ColumnInfo& column, std::string_
         case adVarWChar:
         case adLongVarWChar:
         case adBSTR:
-        case adGUID: return Variant(TextOf(s, i));
+        case adGUID:
+            return Variant(TextOf(s, i));
         case adBinary:
         case adVarBinary:
         case adLongVarBinary: {
@@ -242,11 +275,13 @@ Variant ConvertForColumn(const Variant& value, const tsql::SqlType& type, const 
     try {
         converted = ChangeType(value, VarTypeOf(info.Type));
     } catch (const ComError&) {
-        ConversionFailed(source, "Conversion failed when converting the value '" + Describe(value) + "' of column '" +
-                                     column + "' to " + type.ToString() + ".");
+        ConversionFailed(source, "Conversion failed when converting the value '" + Describe(value) +
+                                     "' of column '" + column + "' to " + type.ToString() + ".");
     }
-    if (type.IsText() && type.length > 0 && Characters(converted.Get<std::string>()) > static_cast<std::size_t>(type.length))
-        ConversionFailed(source, "String or binary data would be truncated (column '" + column + "').", "22001", 8152);
+    if (type.IsText() && type.length > 0 &&
+        Characters(converted.Get<std::string>()) > static_cast<std::size_t>(type.length))
+        ConversionFailed(source, "String or binary data would be truncated (column '" + column + "').",
+                         "22001", 8152);
     if (converted.Holds<Decimal>()) {
         std::optional<Decimal> d = WithScale(converted.Get<Decimal>(), info.NumericScale);
         const std::string digits = d ? d->ToString() : std::string();
@@ -254,8 +289,9 @@ Variant ConvertForColumn(const Variant& value, const tsql::SqlType& type, const 
         const std::size_t integral =
             (point == std::string::npos ? digits.size() : point) - (digits.starts_with('-') ? 1 : 0);
         if (!d || static_cast<int>(integral) > info.Precision - info.NumericScale)
-            ConversionFailed(source, "Arithmetic overflow error converting the value '" + Describe(value) +
-                                         "' of column '" + column + "' to data type " + type.ToString() + ".",
+            ConversionFailed(source,
+                             "Arithmetic overflow error converting the value '" + Describe(value) +
+                                 "' of column '" + column + "' to data type " + type.ToString() + ".",
                              "22003", 8115);
         converted = Variant(*d);
     }

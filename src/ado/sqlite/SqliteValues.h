@@ -1,8 +1,8 @@
 #pragma once
+#include <sqlite3.h>
+
 #include <optional>
 #include <string>
-
-#include <sqlite3.h>
 
 #include "ado/ResultSet.h"
 #include "ado/tsql/SqlType.h"
@@ -20,7 +20,8 @@ namespace ado::sqlite {
 void BindValue(sqlite3_stmt* statement, int index, const automation::Variant& value, std::string_view source);
 
 // The value of a result column as the Variant type of `column.Type`.
-automation::Variant ReadValue(sqlite3_stmt* statement, int index, const ColumnInfo& column, std::string_view source);
+automation::Variant ReadValue(sqlite3_stmt* statement, int index, const ColumnInfo& column,
+                              std::string_view source);
 // The value as SQLite holds it: VT_I8, VT_R8, VT_BSTR, VT_ARRAY|VT_UI1 or Null.
 automation::Variant ReadNatural(sqlite3_stmt* statement, int index);
 

@@ -72,7 +72,9 @@ std::vector<std::string> SplitTopLevel(std::string_view body) {
     return parts;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 // The first name of a column definition (unquoted) and the position after it.
 std::pair<std::string, std::size_t> LeadingName(std::string_view def) {
@@ -127,20 +129,20 @@ std::string WithType(const std::string& def, std::size_t afterName, const std::s
 
 // Restores a connection flag when the rebuild ends, whichever way.
 class Pragma {
-public:
+  public:
     Pragma(sqlite3* db, const char* on, const char* off) : db_(db), off_(off) { Exec(db_, on); }
     ~Pragma() { sqlite3_exec(db_, off_, nullptr, nullptr, nullptr); }
     Pragma(const Pragma&) = delete;
     Pragma& operator=(const Pragma&) = delete;
 
-private:
+  private:
     sqlite3* db_;
     const char* off_;
 };
 
-void Copy(sqlite3* db, const std::string& from, const std::string& to, const std::vector<std::string>& columns,
-          std::size_t target, const std::optional<tsql::SqlType>& oldType, const tsql::AlterColumnStep& step,
-          bool withRowid) {
+void Copy(sqlite3* db, const std::string& from, const std::string& to,
+          const std::vector<std::string>& columns, std::size_t target,
+          const std::optional<tsql::SqlType>& oldType, const tsql::AlterColumnStep& step, bool withRowid) {
     std::string list = withRowid ? "rowid" : "";
     std::string marks = withRowid ? "?" : "";
     for (const auto& c : columns) {
@@ -173,7 +175,8 @@ void Copy(sqlite3* db, const std::string& from, const std::string& to, const std
 }
 
 void Rebuild(sqlite3* db, const tsql::AlterColumnStep& step) {
-    Statement table = Prepare(db, "SELECT name, sql FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
+    Statement table =
+        Prepare(db, "SELECT name, sql FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
     sqlite3_bind_text(table.get(), 1, step.table.c_str(), -1, SQLITE_TRANSIENT);
     if (sqlite3_step(table.get()) != SQLITE_ROW)
         Refuse("Cannot find the object \"" + step.table + "\" because it does not exist.", 4902);
@@ -193,21 +196,23 @@ void Rebuild(sqlite3* db, const tsql::AlterColumnStep& step) {
             target = columns.size() - 1;
             oldType = DeclaredType(reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 1)));
             if (sqlite3_column_int(info.get(), 2) != 0)
-                Refuse("The primary key is dependent on column '" + step.column + "'. ALTER TABLE ALTER COLUMN " +
-                           step.column + " failed because one or more objects access this column.",
+                Refuse("The primary key is dependent on column '" + step.column +
+                           "'. ALTER TABLE ALTER COLUMN " + step.column +
+                           " failed because one or more objects access this column.",
                        5074);
         }
     }
     if (target == SIZE_MAX)
-        Refuse("ALTER TABLE ALTER COLUMN failed because column '" + step.column + "' does not exist in table '" +
-                   name + "'.",
+        Refuse("ALTER TABLE ALTER COLUMN failed because column '" + step.column +
+                   "' does not exist in table '" + name + "'.",
                4924);
 
     const std::size_t open = createSql.find('(');
     const std::size_t close = createSql.rfind(')');
     if (open == std::string::npos || close == std::string::npos || close < open)
         Refuse("Cannot read the declaration of table '" + name + "'.", 0);
-    std::vector<std::string> defs = SplitTopLevel(std::string_view(createSql).substr(open + 1, close - open - 1));
+    std::vector<std::string> defs =
+        SplitTopLevel(std::string_view(createSql).substr(open + 1, close - open - 1));
     tsql::SqlType newType = step.type;
     newType.identity = false;
     for (auto& def : defs) {
@@ -226,9 +231,10 @@ void Rebuild(sqlite3* db, const tsql::AlterColumnStep& step) {
 
     std::vector<std::string> dependents;
     {
-        Statement list = Prepare(db,
-                                 "SELECT sql FROM sqlite_schema WHERE tbl_name = ?1 COLLATE NOCASE AND type IN "
-                                 "('index', 'trigger') AND sql IS NOT NULL ORDER BY type = 'trigger', rowid");
+        Statement list =
+            Prepare(db,
+                    "SELECT sql FROM sqlite_schema WHERE tbl_name = ?1 COLLATE NOCASE AND type IN "
+                    "('index', 'trigger') AND sql IS NOT NULL ORDER BY type = 'trigger', rowid");
         sqlite3_bind_text(list.get(), 1, name.c_str(), -1, SQLITE_TRANSIENT);
         while (sqlite3_step(list.get()) == SQLITE_ROW) dependents.push_back(Text(list.get(), 0));
     }
@@ -254,14 +260,16 @@ void RebuildTable(sqlite3* db, const tsql::AlterColumnStep& step) {
     const bool inTransaction = !sqlite3_get_autocommit(db);
     std::unique_ptr<Pragma> keys;
     if (foreignKeys && inTransaction) {
-        Statement actions = Prepare(db,
-                                    "SELECT m.name FROM sqlite_schema m, pragma_foreign_key_list(m.name) f "
-                                    "WHERE m.type = 'table' AND m.name <> ?1 COLLATE NOCASE AND f.\"table\" = ?1 "
-                                    "COLLATE NOCASE AND (f.on_delete <> 'NO ACTION' OR f.on_update <> 'NO ACTION')");
+        Statement actions =
+            Prepare(db,
+                    "SELECT m.name FROM sqlite_schema m, pragma_foreign_key_list(m.name) f "
+                    "WHERE m.type = 'table' AND m.name <> ?1 COLLATE NOCASE AND f.\"table\" = ?1 "
+                    "COLLATE NOCASE AND (f.on_delete <> 'NO ACTION' OR f.on_update <> 'NO ACTION')");
         sqlite3_bind_text(actions.get(), 1, step.table.c_str(), -1, SQLITE_TRANSIENT);
         if (sqlite3_step(actions.get()) == SQLITE_ROW)
-            Refuse("ALTER TABLE ALTER COLUMN on '" + step.table + "' cannot run inside a transaction: table '" +
-                       Text(actions.get(), 0) + "' references it with a foreign key action.",
+            Refuse("ALTER TABLE ALTER COLUMN on '" + step.table +
+                       "' cannot run inside a transaction: table '" + Text(actions.get(), 0) +
+                       "' references it with a foreign key action.",
                    0);
         Exec(db, "PRAGMA defer_foreign_keys=ON");
     } else if (foreignKeys) {

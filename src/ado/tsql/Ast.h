@@ -158,7 +158,6 @@ struct SelectItem {
     std::string starQualifier;  // `alias.*`; empty for `*`
     ExprPtr expr;
     std::optional<std::string> alias;
-    std::size_t offset = 0;
 };
 
 struct TableRef {
@@ -180,7 +179,6 @@ struct Join {
 
 struct TableSource {
     std::variant<TableRef, DerivedTable, Join> node;
-    std::size_t offset = 0;
 };
 
 struct Select {
@@ -202,7 +200,6 @@ struct Union {
 
 struct Query {
     std::variant<Select, Union> node;
-    std::size_t offset = 0;
 };
 
 struct OrderItem {
@@ -250,7 +247,6 @@ struct ColumnDefinition {
     std::string name;
     SqlType type;
     bool notNull = false;
-    std::size_t offset = 0;
 };
 
 struct AlterTable {
@@ -284,7 +280,6 @@ struct SetIsolation {
 struct Statement {
     std::variant<SelectStatement, Insert, Update, Delete, AlterTable, If, Block, RaiseError, SetIsolation>
         node;
-    std::size_t offset = 0;
     int firstParam = 0;  // index of the first `?` at or after the statement's start
     int paramCount = 0;  // `?` marks inside the statement (its branches included)
 };

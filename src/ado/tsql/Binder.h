@@ -54,7 +54,7 @@ class Binder {
   public:
     explicit Binder(const Catalog& catalog) : catalog_(catalog) {}
 
-    // The columns of a table (SYSOBJECTS included); null when the catalogue has no such table.
+    // The columns of a table as the catalogue declares them; null when it has no such table.
     const std::vector<ColumnInfo>* TableColumns(std::string_view table);
     static bool IsSystemObjects(const ast::ObjectName& name);
     static const std::vector<ColumnInfo>& SystemObjectsColumns();
@@ -76,11 +76,10 @@ class Binder {
 
     // The name of a select-list entry: its alias, else the column's name as written, else empty.
     static std::string NameOf(const ast::SelectItem& item);
+  private:
     // The type of an arithmetic result of `a` and `b` by T-SQL's type precedence.
     static std::optional<SqlType> Combine(const std::optional<SqlType>& a, const std::optional<SqlType>& b,
                                           ast::Binary::Op op);
-
-  private:
     std::optional<SqlType> TypeOfFunction(const ast::Function& f, const Scope& scope);
 
     const Catalog& catalog_;

@@ -124,7 +124,6 @@ class Parser {
     StatementPtr ParseStatement() {
         const Token& first = Peek();
         auto statement = std::make_unique<Statement>();
-        statement->offset = first.offset;
         statement->firstParam = params_;
         switch (first.keyword) {
             case Keyword::Select:
@@ -314,7 +313,6 @@ class Parser {
 
     ColumnDefinition ParseColumnDefinition() {
         ColumnDefinition column;
-        column.offset = Peek().offset;
         column.name = ExpectName();
         column.type = ParseType();
         for (;;) {
@@ -451,7 +449,7 @@ class Parser {
         QueryPtr left = ParseQueryTerm(allowInto);
         while (Peek().Is(Keyword::Union)) {
             auto u = std::make_unique<Query>();
-            u->offset = Next().offset;
+            Next();
             Union node;
             node.all = Accept(Keyword::All);
             node.left = std::move(left);
@@ -469,7 +467,6 @@ class Parser {
             return inner;
         }
         auto q = std::make_unique<Query>();
-        q->offset = Peek().offset;
         Expect(Keyword::Select);
         q->node = ParseSelect(allowInto);
         return q;
@@ -513,7 +510,6 @@ class Parser {
 
     SelectItem ParseSelectItem() {
         SelectItem item;
-        item.offset = Peek().offset;
         if (Accept(Kind::Star)) {
             item.star = true;
             return item;
@@ -557,7 +553,6 @@ class Parser {
     SourcePtr ParseJoinedSource() {
         SourcePtr left = ParsePrimarySource();
         for (;;) {
-            const Token& at = Peek();
             Join::Kind kind;
             if (Accept(Keyword::Join)) {
                 kind = Join::Kind::Inner;
@@ -579,7 +574,6 @@ class Parser {
                 return left;
             }
             auto joined = std::make_unique<TableSource>();
-            joined->offset = at.offset;
             Join j;
             j.kind = kind;
             j.left = std::move(left);
@@ -601,7 +595,6 @@ class Parser {
 
     SourcePtr ParsePrimarySource() {
         auto source = std::make_unique<TableSource>();
-        source->offset = Peek().offset;
         if (Peek().Is(Kind::LeftParen)) {
             if (StartsQuery()) {
                 Next();

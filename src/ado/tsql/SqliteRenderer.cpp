@@ -1,6 +1,8 @@
 #include "ado/tsql/SqliteRenderer.h"
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <optional>
 #include <string>
 #include <utility>
@@ -868,6 +870,36 @@ class Writer {
         out += ")";
     }
 
+    // ROUND(x, n) with a whole number n; below 0 it rounds to tens, hundreds ...
+    void RoundText(const Function& f, const Scope& scope, std::string& out) {
+        const Expr& length = *f.args[1];
+        const Literal* digits = NumberLiteral(length);
+        bool negative = false;
+        if (const auto* u = std::get_if<Unary>(&length.node); u && u->op == Unary::Op::Negate) {
+            digits = NumberLiteral(*u->operand);
+            negative = true;
+        }
+        int places = 0;
+        if (!digits || digits->kind != Literal::Kind::Integer ||
+            std::from_chars(digits->text.data(), digits->text.data() + digits->text.size(), places).ec !=
+                std::errc{} ||
+            places > 38)
+            Fail("Unsupported ROUND length (a whole number up to 38 is needed), near",
+                 std::string(SourceAt(length.offset)), length.offset);
+        if (!negative) {
+            out += "round(";
+            Expression(*f.args[0], scope, out);
+            out += ", " + std::to_string(places) + ")";
+            return;
+        }
+        std::string power = "1" + std::string(static_cast<std::size_t>(std::min(places, 18)), '0');
+        auto type = binder_.TypeOf(*f.args[0], scope);
+        bool integer = type && type->IsInteger();
+        out += integer ? "CAST(round(CAST(" : "(round(CAST(";
+        Expression(*f.args[0], scope, out);
+        out += " AS REAL) / " + power + ") * " + power + (integer ? " AS INTEGER)" : ")");
+    }
+
     void FunctionText(const Function& f, const Expr& e, const Scope& scope, std::string& out) {
         const std::string& n = f.name;
         if (n == "ISNULL") {
@@ -895,29 +927,7 @@ class Writer {
             out += ")";
             if (integerAverage) out += " AS INTEGER)";
         } else if (n == "ROUND") {
-            const Literal* length = NumberLiteral(*f.args[1]);
-            long places = 0;
-            bool negative = false;
-            if (const auto* u = std::get_if<Unary>(&f.args[1]->node); u && u->op == Unary::Op::Negate) {
-                length = NumberLiteral(*u->operand);
-                negative = true;
-            }
-            if (!length || length->kind != Literal::Kind::Integer)
-                Fail("Unsupported ROUND length (a whole number is needed), near",
-                     std::string(SourceAt(f.args[1]->offset)), f.args[1]->offset);
-            places = std::stol(length->text);
-            if (!negative) {
-                out += "round(";
-                Expression(*f.args[0], scope, out);
-                out += ", " + std::to_string(places) + ")";
-            } else {
-                std::string power = "1" + std::string(static_cast<std::size_t>(std::min(places, 18L)), '0');
-                bool integer = IsNumber(binder_.TypeOf(*f.args[0], scope)) &&
-                               binder_.TypeOf(*f.args[0], scope)->IsInteger();
-                out += integer ? "CAST(round(CAST(" : "(round(CAST(";
-                Expression(*f.args[0], scope, out);
-                out += " AS REAL) / " + power + ") * " + power + (integer ? " AS INTEGER)" : ")");
-            }
+            RoundText(f, scope, out);
         } else if (n == "ABS") {
             Call("abs", f.args, scope, out);
         } else if (n == "CHARINDEX") {

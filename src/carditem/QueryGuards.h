@@ -1,0 +1,23 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dozud {
+
+// Checks for the caller texts that the read methods place into their SQL: a sort order and a
+// filter condition. A text passes only when the T-SQL front end reads it as exactly the construct
+// asked for, so no caller text can end a statement, start another or reach a table the query does
+// not read. Pure functions; any thread.
+
+// A sort order: column names, each optionally qualified by one of `aliases` and followed by ASC
+// or DESC, separated by commas. Every name must be one of `columns` (without regard to case).
+bool IsSafeSort(std::string_view sort, const std::vector<std::string>& aliases,
+                const std::vector<std::string>& columns);
+
+// One condition over the query's aliases and columns: comparisons, AND, OR, NOT, LIKE,
+// IN with literals, IS [NOT] NULL, parentheses and literals. Columns are plain or qualified by one
+// of `aliases`. No subquery, function, comment, statement separator or other statement.
+bool IsSafeCondition(std::string_view condition, const std::vector<std::string>& aliases);
+
+}  // namespace dozud
