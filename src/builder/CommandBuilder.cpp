@@ -33,7 +33,8 @@ constexpr const char* kBindKeySource = "DURER.CommandBuilder.BindKeyConditions";
 std::vector<std::string> KeyNames(const Variant& keyFields) {
     std::vector<std::string> names;
     if (keyFields.Holds<automation::VariantArray>()) {
-        for (const Variant& name : keyFields.Get<automation::VariantArray>().items) names.push_back(name.ToString());
+        for (const Variant& name : keyFields.Get<automation::VariantArray>().items)
+            names.push_back(name.ToString());
     } else {
         names.push_back(keyFields.ToString());
     }
@@ -47,18 +48,23 @@ CommandBuilder::CommandBuilder() : fields_(NamedValues::New()), params_(NamedVal
 CommandBuilder::~CommandBuilder() = default;
 
 void CommandBuilder::SetFields(Ref<NamedValues> values) {
-    if (!values) throw ComError(automation::errObjectNotSet, kSource, "Fields must be a NamedValues container");
+    if (!values)
+        throw ComError(automation::errObjectNotSet, kSource, "Fields must be a NamedValues container");
     fields_ = std::move(values);
 }
 
 void CommandBuilder::SetParams(Ref<NamedValues> values) {
-    if (!values) throw ComError(automation::errObjectNotSet, kSource, "Params must be a NamedValues container");
+    if (!values)
+        throw ComError(automation::errObjectNotSet, kSource, "Params must be a NamedValues container");
     params_ = std::move(values);
 }
 
-void CommandBuilder::InitClassDataEnv(std::shared_ptr<CDataSource> ds) { dataSource_ = std::move(ds); }
+void CommandBuilder::InitClassDataEnv(std::shared_ptr<CDataSource> ds) {
+    dataSource_ = std::move(ds);
+}
 
-void CommandBuilder::Create(std::string_view TableName, Ref<NamedValues> values, const Variant& ActiveConnection) {
+void CommandBuilder::Create(std::string_view TableName, Ref<NamedValues> values,
+                            const Variant& ActiveConnection) {
     tableName_ = std::string(TableName);
     if (values) fields_ = values->Clone();
     auto command = ado::Command::New();
@@ -93,8 +99,8 @@ FieldDescription Described(const CDataSource* dataSource, std::string_view name,
 
 }  // namespace
 
-void CommandBuilder::DescribField(std::string_view Name, std::int32_t DataType, std::int32_t Size, bool Required,
-                                  const Variant& Value, const Variant& Default) {
+void CommandBuilder::DescribField(std::string_view Name, std::int32_t DataType, std::int32_t Size,
+                                  bool Required, const Variant& Value, const Variant& Default) {
     FieldDescription d = Described(dataSource_.get(), Name, DataType, Size);
     d.Required = Required;
     if (!Default.IsMissing()) d.Default = Default;
@@ -138,13 +144,19 @@ bool CommandBuilder::FindFieldDescription(std::string_view name, FieldDescriptio
 }
 
 ado::Command& CommandBuilder::Command() const {
-    if (!command_) throw ComError(automation::errObjectNotSet, kSource, "The command builder has no command before Create");
+    if (!command_)
+        throw ComError(automation::errObjectNotSet, kSource,
+                       "The command builder has no command before Create");
     return *command_;
 }
 
-std::int32_t CommandBuilder::CommandTimeout() const { return Command().CommandTimeout(); }
+std::int32_t CommandBuilder::CommandTimeout() const {
+    return Command().CommandTimeout();
+}
 
-void CommandBuilder::SetCommandTimeout(std::int32_t NewVal) { Command().SetCommandTimeout(NewVal); }
+void CommandBuilder::SetCommandTimeout(std::int32_t NewVal) {
+    Command().SetCommandTimeout(NewVal);
+}
 
 // --- binding blocks ---
 
@@ -159,10 +171,11 @@ void CommandBuilder::ClearParameters() {
     while (parameters->Count() > 0) parameters->Delete(Variant(std::int32_t{0}));
 }
 
-void CommandBuilder::AppendParameter(const std::string& name, const FieldDescription& description, Variant value) {
-    Command().Parameters()->Append(Variant(ado::Command::CreateParameter(
-        name, static_cast<ado::DataTypeEnum>(description.BindType), ado::adParamInput, description.ActualSize,
-        std::move(value))));
+void CommandBuilder::AppendParameter(const std::string& name, const FieldDescription& description,
+                                     Variant value) {
+    Command().Parameters()->Append(
+        Variant(ado::Command::CreateParameter(name, static_cast<ado::DataTypeEnum>(description.BindType),
+                                              ado::adParamInput, description.ActualSize, std::move(value))));
 }
 
 void CommandBuilder::AppendFieldNames(std::string& text) const {
@@ -199,7 +212,8 @@ void CommandBuilder::BindParams() {
     for (const FieldDescription& d : paramDescriptions_) AppendParameter(d.Name, d, params_->Value(d.Name));
 }
 
-void CommandBuilder::AppendKeyFieldList(std::string& text, const Variant& KeyFields, std::string_view separator) {
+void CommandBuilder::AppendKeyFieldList(std::string& text, const Variant& KeyFields,
+                                        std::string_view separator) {
     bool first = true;
     for (const std::string& name : KeyNames(KeyFields)) {
         if (!first) text += separator;

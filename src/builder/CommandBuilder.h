@@ -33,7 +33,7 @@ class CDataSource;
 // the caller's values (the caller's container is never changed); it shares the data source and the
 // connection. A builder serves one call on one thread.
 class CommandBuilder {
-public:
+  public:
     CommandBuilder();
     ~CommandBuilder();
     CommandBuilder(const CommandBuilder&) = delete;
@@ -107,12 +107,13 @@ public:
     // service (QAVBase.TakeNumber with Seed and Increment) and written into the statement, or,
     // when the system profile says the database numbers rows, read back by the key fields after
     // the insert. 0, with RowsAffected 0, when no described field is present.
-    std::int32_t ExecInsertObject(std::string_view PKField, const automation::Variant& KeyFields, std::int32_t Seed,
-                                  std::int32_t Increment);
+    std::int32_t ExecInsertObject(std::string_view PKField, const automation::Variant& KeyFields,
+                                  std::int32_t Seed, std::int32_t Increment);
     // Writes the present fields into the row whose primary key is PKValue (errObjectNotFound when
     // there is none); when that changes a key field, checks first that no other row has the new key
     // (errObjectExists). False, and nothing run, when no described field is present.
-    bool ExecUpdateObject(std::string_view PKField, std::int32_t PKValue, const automation::Variant& KeyFields);
+    bool ExecUpdateObject(std::string_view PKField, std::int32_t PKValue,
+                          const automation::Variant& KeyFields);
     // Deletes the row whose primary key is PKValue; with bRaiseExistenceError, errObjectNotFound
     // when other than exactly one row went.
     void ExecDeleteObject(std::string_view PKField, std::int32_t PKValue, bool bRaiseExistenceError);
@@ -122,7 +123,7 @@ public:
     // description. Source "DURER.CommandBuilder.ss_ExecInsertObject".
     automation::Variant ss_ExecInsertObject(const automation::Variant& KeyFields);
 
-private:
+  private:
     enum class OperationKind : std::int32_t { Insert = 0, Update = 1, Delete = 2 };
 
     // Binding blocks: each appends text and, where it writes a `?`, the matching parameter.
@@ -136,19 +137,22 @@ private:
                                    std::string_view separator);
     void BindKeyConditions(std::string& text, const automation::Variant& KeyFields,
                            const automation::NamedValues& values, std::string_view separator);
-    void AppendParameter(const std::string& name, const FieldDescription& description, automation::Variant value);
+    void AppendParameter(const std::string& name, const FieldDescription& description,
+                         automation::Variant value);
 
     bool ExecStatement();
     void BuildStatement();
     bool IsAutoNumbered() const;
-    std::int32_t TakeNextNumber(const std::string& tableName, std::int32_t Seed, std::int32_t Increment) const;
+    std::int32_t TakeNextNumber(const std::string& tableName, std::int32_t Seed,
+                                std::int32_t Increment) const;
 
     // Runs the command's text as a writing statement, counting rows into RowsAffected.
     void ExecuteCounted(std::string text);
     // Runs the command's text as a query.
     automation::Ref<ado::Recordset> ExecuteQuery(std::string text);
     // SELECT {PK} FROM {T} WHERE {K1}=? AND {K2}=? with the key values of `values`.
-    automation::Ref<ado::Recordset> QueryKeyOwner(std::string_view PKField, const automation::Variant& KeyFields,
+    automation::Ref<ado::Recordset> QueryKeyOwner(std::string_view PKField,
+                                                  const automation::Variant& KeyFields,
                                                   const automation::NamedValues& values);
     ado::Command& Command() const;
 

@@ -43,13 +43,16 @@ constexpr std::string_view kSqlServerName = "Microsoft SQL Server";
 constexpr double kFirstVersionWithoutInsertResult = 7;
 
 // Overwrites the trailing comma that the binding blocks leave.
-void ReplaceLast(std::string& text, char c) { text.back() = c; }
+void ReplaceLast(std::string& text, char c) {
+    text.back() = c;
+}
 
 // The leading number of a version text ("08.00.0760" is 8, "06.50.0201" is 6.5, "" is 0).
 double LeadingNumber(std::string_view text) {
     double value = 0;
     std::size_t i = 0;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) value = value * 10 + (text[i] - '0');
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
+        value = value * 10 + (text[i] - '0');
     if (i < text.size() && text[i] == '.') {
         double scale = 0.1;
         for (++i; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i, scale /= 10)
@@ -61,7 +64,8 @@ double LeadingNumber(std::string_view text) {
 // Inside a call the service shares the call's context (and transaction); outside every call
 // there is no context to share and it is made plainly.
 automation::ObjectRef CreateInCallersContext(std::string_view progId) {
-    if (const complus::ObjectContext* context = complus::GetObjectContext()) return context->CreateInstance(progId);
+    if (const complus::ObjectContext* context = complus::GetObjectContext())
+        return context->CreateInstance(progId);
     return complus::CreateObject(progId);
 }
 
@@ -72,7 +76,9 @@ const CDataSource& Require(const std::shared_ptr<CDataSource>& dataSource, std::
     return *dataSource;
 }
 
-Variant FirstColumn(ado::Recordset& rs) { return rs.Fields()->Item(Variant(std::int32_t{0}))->Value(); }
+Variant FirstColumn(ado::Recordset& rs) {
+    return rs.Fields()->Item(Variant(std::int32_t{0}))->Value();
+}
 
 }  // namespace
 
@@ -155,8 +161,8 @@ void CommandBuilder::ExecDelete() {
 
 // --- object statements ---
 
-std::int32_t CommandBuilder::ExecInsertObject(std::string_view PKField, const Variant& KeyFields, std::int32_t Seed,
-                                              std::int32_t Increment) {
+std::int32_t CommandBuilder::ExecInsertObject(std::string_view PKField, const Variant& KeyFields,
+                                              std::int32_t Seed, std::int32_t Increment) {
     if (!IsFieldsDirty()) {
         rowsAffected_ = 0;
         return 0;
@@ -192,7 +198,8 @@ std::int32_t CommandBuilder::ExecInsertObject(std::string_view PKField, const Va
     return number;
 }
 
-bool CommandBuilder::ExecUpdateObject(std::string_view PKField, std::int32_t PKValue, const Variant& KeyFields) {
+bool CommandBuilder::ExecUpdateObject(std::string_view PKField, std::int32_t PKValue,
+                                      const Variant& KeyFields) {
     if (!IsFieldsDirty()) return false;
     kind_ = OperationKind::Update;
     CheckFields(false);
@@ -215,12 +222,13 @@ bool CommandBuilder::ExecUpdateObject(std::string_view PKField, std::int32_t PKV
         for (std::int32_t i = 0; i < columns->Count(); ++i) {
             const auto& column = columns->Item(Variant(i));
             Variant value;
-            newKey->SetValue(column->Name(), fields_->Lookup(column->Name(), &value) ? value : column->Value());
+            newKey->SetValue(column->Name(),
+                             fields_->Lookup(column->Name(), &value) ? value : column->Value());
         }
         stored->Close();
         text = "SELECT " + std::string(PKField) + " FROM " + tableName_ + " WHERE ";
         BindKeyConditions(text, KeyFields, *newKey, " AND ");
-        text += " AND " + std::string(PKField) + "<>" + std::to_string(PKValue + 1);
+        text += " AND " + std::string(PKField) + "<>" + std::to_string(PKValue);
         const Ref<ado::Recordset> other = ExecuteQuery(std::move(text));
         if (!other->Eof()) throw ComError(errObjectExists, kUpdateObjectExistsSource);
         other->Close();
@@ -237,10 +245,12 @@ bool CommandBuilder::ExecUpdateObject(std::string_view PKField, std::int32_t PKV
     return true;
 }
 
-void CommandBuilder::ExecDeleteObject(std::string_view PKField, std::int32_t PKValue, bool bRaiseExistenceError) {
+void CommandBuilder::ExecDeleteObject(std::string_view PKField, std::int32_t PKValue,
+                                      bool bRaiseExistenceError) {
     kind_ = OperationKind::Delete;
     PrepareCommand();
-    ExecuteCounted("DELETE FROM " + tableName_ + " WHERE " + std::string(PKField) + "=" + std::to_string(PKValue));
+    ExecuteCounted("DELETE FROM " + tableName_ + " WHERE " + std::string(PKField) + "=" +
+                   std::to_string(PKValue));
     if (rowsAffected_ != 1 && bRaiseExistenceError) throw ComError(errObjectNotFound, kDeleteObjectSource);
 }
 
@@ -262,15 +272,17 @@ Variant CommandBuilder::ss_ExecInsertObject(const Variant& KeyFields) {
         if (dataSource.DBMSName() == kSqlServerName &&
             LeadingNumber(dataSource.DBMSVersion()) < kFirstVersionWithoutInsertResult)
             rs = rs->NextRecordset();
-        if (!rs) throw ComError(automation::E_FAIL, kBatchInsertSource, "The insert batch answered no identity");
+        if (!rs)
+            throw ComError(automation::E_FAIL, kBatchInsertSource, "The insert batch answered no identity");
         return FirstColumn(*rs);
     } catch (const ComError& e) {
         const Ref<ado::Connection> connection = Command().ActiveConnection();
         const Ref<ado::Errors> errors = connection ? connection->Errors() : nullptr;
-        const bool objectExists = errors && errors->Count() > 0 &&
-                                  errors->Item(Variant(std::int32_t{0}))->NativeError() != kRaisedMessageNativeError;
-        throw ComError(objectExists ? errObjectExists : e.Number(), kBatchInsertSource, e.Description(), e.HelpFile(),
-                       e.HelpContext());
+        const bool objectExists =
+            errors && errors->Count() > 0 &&
+            errors->Item(Variant(std::int32_t{0}))->NativeError() == kRaisedMessageNativeError;
+        throw ComError(objectExists ? errObjectExists : e.Number(), kBatchInsertSource, e.Description(),
+                       e.HelpFile(), e.HelpContext());
     }
 }
 
@@ -279,8 +291,8 @@ Variant CommandBuilder::ss_ExecInsertObject(const Variant& KeyFields) {
 bool CommandBuilder::IsAutoNumbered() const {
     const CDataSource& dataSource = Require(dataSource_, "IsAutoNumbered");
     const automation::ObjectRef profile = CreateInCallersContext("QAVBase.SystemProfile");
-    const Variant value =
-        profile->Call("GetProfile", {Variant(dataSource.Parse().PropsString()), Variant("Base"), Variant("AutoNumbers")});
+    const Variant value = profile->Call(
+        "GetProfile", {Variant(dataSource.Parse().PropsString()), Variant("Base"), Variant("AutoNumbers")});
     return automation::Utility::IfNull(value, Variant(std::int32_t{0})).ToDouble() != 0;
 }
 
@@ -288,8 +300,9 @@ std::int32_t CommandBuilder::TakeNextNumber(const std::string& tableName, std::i
                                             std::int32_t Increment) const {
     const CDataSource& dataSource = Require(dataSource_, "TakeNextNumber");
     const automation::ObjectRef numbers = complus::CreateObject("QAVBase.TakeNumber");
-    return numbers->Call("GetNextNumber", {Variant(dataSource.Parse().PropsString()), Variant(tableName), Variant(Seed),
-                                           Variant(Increment)})
+    return numbers
+        ->Call("GetNextNumber", {Variant(dataSource.Parse().PropsString()), Variant(tableName), Variant(Seed),
+                                 Variant(Increment)})
         .ToInt32();
 }
 

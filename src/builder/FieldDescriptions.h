@@ -11,7 +11,7 @@ namespace dozud {
 // times; a description keeps its index for the life of the array. Nothing removes one. Belongs to
 // one command builder; not synchronised.
 class FieldDescriptions {
-public:
+  public:
     std::int32_t Count() const { return static_cast<std::int32_t>(items_.size()); }
     std::int32_t Capacity() const { return capacity_; }
 
@@ -23,7 +23,7 @@ public:
     auto begin() const { return items_.begin(); }
     auto end() const { return items_.end(); }
 
-private:
+  private:
     std::vector<FieldDescription> items_;
     std::int32_t capacity_ = 0;
 };

@@ -14,7 +14,9 @@ namespace {
 using automation::ComError;
 using automation::Variant;
 
-std::string Naming(std::string_view variable) { return "Variable ='" + std::string(variable) + "'"; }
+std::string Naming(std::string_view variable) {
+    return "Variable ='" + std::string(variable) + "'";
+}
 
 [[noreturn]] void Raise(std::int32_t number, std::string description) {
     throw ComError(number, std::string(kCheckVariantSource), std::move(description));
@@ -54,16 +56,23 @@ std::uint16_t VarTypeOfDataType(std::int32_t DataType) {
     using namespace ado;
     using namespace automation;
     switch (DataType) {
-        case adSmallInt: return VT_I2;
-        case adInteger: return VT_I4;
-        case adSingle: return VT_R4;
-        case adDouble: return VT_R8;
-        case adCurrency: return VT_CY;
+        case adSmallInt:
+            return VT_I2;
+        case adInteger:
+            return VT_I4;
+        case adSingle:
+            return VT_R4;
+        case adDouble:
+            return VT_R8;
+        case adCurrency:
+            return VT_CY;
         case adDate:
         case adDBDate:
         case adDBTime:
-        case adDBTimeStamp: return VT_DATE;
-        case adBoolean: return VT_BOOL;
+        case adDBTimeStamp:
+            return VT_DATE;
+        case adBoolean:
+            return VT_BOOL;
         case adDecimal:
         case adBigInt:
         case adGUID:
@@ -71,16 +80,21 @@ std::uint16_t VarTypeOfDataType(std::int32_t DataType) {
         case adNumeric:
         case adVarChar:
         case adLongVarChar:
-        case adVarWChar: return VT_BSTR;
-        case adTinyInt: return VT_UI1;
+        case adVarWChar:
+            return VT_BSTR;
+        case adTinyInt:
+            return VT_UI1;
         case adBinary:
         case adVarBinary:
-        case adLongVarBinary: return VT_BYTE_ARRAY;
-        default: return VT_EMPTY;
+        case adLongVarBinary:
+            return VT_BYTE_ARRAY;
+        default:
+            return VT_EMPTY;
     }
 }
 
-void CheckVariant(std::string_view Variable, Variant& Value, std::uint16_t VarType, std::int32_t Size, bool Required) {
+void CheckVariant(std::string_view Variable, Variant& Value, std::uint16_t VarType, std::int32_t Size,
+                  bool Required) {
     if (Value.IsNull() || Value.IsEmpty()) {
         MissingValue(Variable, Value, Required);
         return;

@@ -27,7 +27,7 @@ std::uint16_t VarTypeOfDataType(std::int32_t DataType);
 //    errValueTooLong.
 // Every error has source kCheckVariantSource and the description "Variable ='<name>'" (errValueTooLong
 // adds " Value = " and the value as text; bytes as 0x and two hex digits each).
-void CheckVariant(std::string_view Variable, automation::Variant& Value, std::uint16_t VarType, std::int32_t Size,
-                  bool Required);
+void CheckVariant(std::string_view Variable, automation::Variant& Value, std::uint16_t VarType,
+                  std::int32_t Size, bool Required);
 
 }  // namespace dozud

@@ -31,11 +31,17 @@ const CParse& CDataSource::Parse() const {
     return *parseObject_;
 }
 
-std::string CDataSource::ConnectString() const { return Parse().ConStr(); }
+std::string CDataSource::ConnectString() const {
+    return Parse().ConStr();
+}
 
-std::string CDataSource::DBMSName() const { return Parse().ConDBMSName(); }
+std::string CDataSource::DBMSName() const {
+    return Parse().ConDBMSName();
+}
 
-bool CDataSource::IsOracle() const { return DBMSName() == "Oracle"; }
+bool CDataSource::IsOracle() const {
+    return DBMSName() == "Oracle";
+}
 
 automation::Ref<ado::Connection> CDataSource::Connection() const {
     auto cn = ado::Connection::New();

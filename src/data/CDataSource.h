@@ -30,7 +30,7 @@ inline constexpr std::string_view kDataSourceSource = "DozUdCardItem.CDataSource
 // Owned by the public object of the call, which shares the parser with it. One call on one thread
 // uses it; the caches behind it are safe for any thread.
 class CDataSource {
-public:
+  public:
     // --- bound descriptor and connections ---
 
     // The descriptor of the call; set right after creation, before any other use.
@@ -92,7 +92,7 @@ public:
                                std::int32_t& ActualSize, std::int32_t& BindType) const;
     std::int32_t GetBindType(std::int32_t lDataTypeID) const;
 
-private:
+  private:
     // The catalogue row of a type, loading the catalogue on the process's first request.
     automation::Ref<automation::NamedValues> GetTypeCache(std::int32_t lDataTypeID) const;
     // A capability from the cache, loading it when it is not loaded yet; Empty after a failed

@@ -19,7 +19,7 @@ class CParse;
 // or raises) leaves the cache to be loaded by the next request. One gate per cache group name,
 // kept until the process ends; any thread.
 class LoadGate {
-public:
+  public:
     // The gate of a cache group.
     static LoadGate& For(const std::string& groupName);
 
@@ -34,7 +34,7 @@ public:
         return done;
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::atomic<bool> loaded_{false};
 };

@@ -35,7 +35,9 @@ void Tolerant(Step step) {
     }
 }
 
-bool IsTrue(const Variant& value) { return value.Holds<bool>() && value.Get<bool>(); }
+bool IsTrue(const Variant& value) {
+    return value.Holds<bool>() && value.Get<bool>();
+}
 
 // How a descriptive capability is stored: its provider value with the default for Null or Empty.
 enum class Stored { Text, FlagAsReported, YesNo };
@@ -64,9 +66,12 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kFunction
 Variant WithDefault(Stored stored, const Variant& reported) {
     const bool absent = reported.IsNull() || reported.IsEmpty();
     switch (stored) {
-        case Stored::Text: return absent ? Variant(std::string()) : Variant(reported.ToString());
-        case Stored::FlagAsReported: return absent ? Variant(false) : reported;
-        case Stored::YesNo: return Variant(!absent && reported.IsString() && reported.Get<std::string>() == "Y");
+        case Stored::Text:
+            return absent ? Variant(std::string()) : Variant(reported.ToString());
+        case Stored::FlagAsReported:
+            return absent ? Variant(false) : reported;
+        case Stored::YesNo:
+            return Variant(!absent && reported.IsString() && reported.Get<std::string>() == "Y");
     }
     return reported;
 }
@@ -78,7 +83,8 @@ Variant ProviderValue(ado::Connection& cn, std::string_view name) {
     return value;
 }
 
-automation::Ref<complus::SharedProperty> Property(complus::SharedPropertyGroup& group, std::string_view name) {
+automation::Ref<complus::SharedProperty> Property(complus::SharedPropertyGroup& group,
+                                                  std::string_view name) {
     bool exists = false;
     return group.CreateProperty(std::string(name), exists);
 }
@@ -94,7 +100,10 @@ bool CDataSource::LoadCapabilities(bool raise) const {
 
         Tolerant([&] { cn->Properties()->Refresh(); });
         for (const Descriptive& item : kDescriptive) {
-            Tolerant([&] { Property(group, item.cacheName)->PutValue(WithDefault(item.stored, ProviderValue(*cn, item.providerName))); });
+            Tolerant([&] {
+                Property(group, item.cacheName)
+                    ->PutValue(WithDefault(item.stored, ProviderValue(*cn, item.providerName)));
+            });
         }
         for (const auto& [cacheName, providerName] : kFunctionGroups) {
             Tolerant([&] {
@@ -127,20 +136,37 @@ bool CDataSource::LoadCapabilities(bool raise) const {
 Variant CDataSource::GetCapability(std::string_view name, bool raise) const {
     const CacheGroup cache = OpenCacheGroup(CacheGroupName(Parse(), kGroupSuffix));
     const auto connected = Property(*cache.group, "Connected");
-    const bool loaded = IsTrue(connected->Value()) ||
-                        cache.gate.LoadOnce([&] { return IsTrue(connected->Value()) || LoadCapabilities(raise); });
+    const bool loaded = IsTrue(connected->Value()) || cache.gate.LoadOnce([&] {
+        return IsTrue(connected->Value()) || LoadCapabilities(raise);
+    });
     if (!loaded) return {};
     return cache.group->Property(std::string(name))->Value();
 }
 
-std::string CDataSource::DBMSVersion() const { return GetCapability("DBMSVersion", false).ToString(); }
-bool CDataSource::MultipleResults() const { return GetCapability("MultipleResults", false).ToBool(); }
-bool CDataSource::LikeEscapeClause() const { return GetCapability("LikeEscapeClause", false).ToBool(); }
-bool CDataSource::IEF() const { return GetCapability("IEF", false).ToBool(); }
-std::int32_t CDataSource::NumericFunctions() const { return GetCapability("NumericFunctions", false).ToInt32(); }
-std::int32_t CDataSource::StringFunctions() const { return GetCapability("StringFunctions", false).ToInt32(); }
-std::int32_t CDataSource::SystemFunctions() const { return GetCapability("SystemFunctions", false).ToInt32(); }
-std::int32_t CDataSource::DateTimeFunctions() const { return GetCapability("DateTimeFunctions", false).ToInt32(); }
+std::string CDataSource::DBMSVersion() const {
+    return GetCapability("DBMSVersion", false).ToString();
+}
+bool CDataSource::MultipleResults() const {
+    return GetCapability("MultipleResults", false).ToBool();
+}
+bool CDataSource::LikeEscapeClause() const {
+    return GetCapability("LikeEscapeClause", false).ToBool();
+}
+bool CDataSource::IEF() const {
+    return GetCapability("IEF", false).ToBool();
+}
+std::int32_t CDataSource::NumericFunctions() const {
+    return GetCapability("NumericFunctions", false).ToInt32();
+}
+std::int32_t CDataSource::StringFunctions() const {
+    return GetCapability("StringFunctions", false).ToInt32();
+}
+std::int32_t CDataSource::SystemFunctions() const {
+    return GetCapability("SystemFunctions", false).ToInt32();
+}
+std::int32_t CDataSource::DateTimeFunctions() const {
+    return GetCapability("DateTimeFunctions", false).ToInt32();
+}
 
 bool CDataSource::ProcSupported(std::string_view ProcName) const {
     const auto procedures = GetCapability("SupportedProc", true).As<NamedValues>();

@@ -85,12 +85,14 @@ Ref<NamedValues> CDataSource::GetTypeCache(std::int32_t lDataTypeID) const {
 
     const Variant row = cache.group->PropertyByPosition(lDataTypeID)->Value();
     if (auto values = row.As<NamedValues>()) return values;
-    throw automation::ComError(automation::DISP_E_TYPEMISMATCH, std::string(kDataSourceSource),
-                               "The type catalogue holds no row for data type " + std::to_string(lDataTypeID));
+    throw automation::ComError(
+        automation::DISP_E_TYPEMISMATCH, std::string(kDataSourceSource),
+        "The type catalogue holds no row for data type " + std::to_string(lDataTypeID));
 }
 
-std::int32_t CDataSource::GetActualType(std::int32_t lDataTypeID, std::int32_t Precision, std::int32_t& nScale,
-                                        std::int32_t& ActualSize, std::int32_t& BindType) const {
+std::int32_t CDataSource::GetActualType(std::int32_t lDataTypeID, std::int32_t Precision,
+                                        std::int32_t& nScale, std::int32_t& ActualSize,
+                                        std::int32_t& BindType) const {
     const Ref<NamedValues> row = GetTypeCache(lDataTypeID);
     if (PrecisionTooLarge(*row, Precision)) return 0;
     ClampScale(*row, nScale);

@@ -35,7 +35,8 @@ bool StartsPair(std::string_view props, std::size_t at) {
 // Made inside the calling object's context, so that it shares a running transaction; outside
 // every context there is none to share and the object is made plainly.
 automation::ObjectRef CreateInCallersContext(std::string_view progId) {
-    if (const complus::ObjectContext* context = complus::GetObjectContext()) return context->CreateInstance(progId);
+    if (const complus::ObjectContext* context = complus::GetObjectContext())
+        return context->CreateInstance(progId);
     return complus::CreateObject(progId);
 }
 
@@ -55,7 +56,8 @@ std::string GetPropsItem(std::string_view key, std::string_view props) {
     return {};
 }
 
-bool WriteOpLog(const CDataSource& dataSource, std::string_view code, std::int32_t kind, std::string_view text) {
+bool WriteOpLog(const CDataSource& dataSource, std::string_view code, std::int32_t kind,
+                std::string_view text) {
     const automation::ErrorRecordGuard keepPendingError;
     const auto propsString = [&] { return dataSource.Parse().PropsString(); };
     const std::string props = Tolerant(propsString);

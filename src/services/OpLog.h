@@ -13,7 +13,8 @@ class CDataSource;
 // read from the descriptor. True when the log server reported success; false on any failure
 // (service missing, descriptor unreadable, log server error): logging never fails an operation.
 // Leaves the thread's error record as it found it. Calling thread only; keeps no state.
-bool WriteOpLog(const CDataSource& dataSource, std::string_view code, std::int32_t kind, std::string_view text);
+bool WriteOpLog(const CDataSource& dataSource, std::string_view code, std::int32_t kind,
+                std::string_view text);
 
 // The value of `key` in a descriptor, read the simple way the log reads it: the text after the
 // first "key=" (key without regard to case) that begins a pair (at the start of the descriptor or

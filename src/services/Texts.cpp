@@ -53,12 +53,14 @@ automation::Object& LoaderFor(std::string_view language) {
     return *state.loader;
 }
 
-bool IsBlanksOnly(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+bool IsBlanksOnly(std::string_view text) {
+    return text.find_first_not_of(' ') == std::string_view::npos;
+}
 
 // Characters of a UTF-8 text (bytes that do not continue a sequence).
 std::size_t CharacterCount(std::string_view text) {
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return static_cast<std::size_t>(std::count_if(
+        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 }  // namespace

@@ -45,30 +45,36 @@ inline ComError RaisedBy(const std::function<void()>& action) {
     return ComError(0);
 }
 
-inline Variant Int(std::int32_t v) { return Variant(v); }
+inline Variant Int(std::int32_t v) {
+    return Variant(v);
+}
 
 class BuilderTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         testdb::IsolateClassRegistry();
-        complus::RegisterLocalClass(std::string(host::TakeNumber::kProgID),
-                                    {complus::TransactionAttribute::NotSupported, complus::ThreadingModel::Both},
-                                    [] { return std::make_shared<host::TakeNumber>(); });
+        complus::RegisterLocalClass(
+            std::string(host::TakeNumber::kProgID),
+            {complus::TransactionAttribute::NotSupported, complus::ThreadingModel::Both},
+            [] { return std::make_shared<host::TakeNumber>(); });
         complus::RegisterLocalClass(std::string(host::SystemProfile::kProgID),
                                     {complus::TransactionAttribute::None, complus::ThreadingModel::Both},
                                     [] { return std::make_shared<host::SystemProfile>(); });
-        Sql("CREATE TABLE t_DataTypeInfo (FDataType int NOT NULL PRIMARY KEY, FTypeName varchar(80) NOT NULL, "
+        Sql("CREATE TABLE t_DataTypeInfo (FDataType int NOT NULL PRIMARY KEY, FTypeName varchar(80) NOT "
+            "NULL, "
             "FActualType int NOT NULL, FActualSize int NULL, FBindType int NOT NULL, FMaxPrecision int NULL, "
             "FMinScale int NULL, FMaxScale int NULL)");
         // ADO type numbers: 2 adSmallInt, 3 adInteger, 5 adDouble, 7 adDate, 11 adBoolean, 14 adDecimal,
         // 20 adBigInt, 131 adNumeric, 200 adVarChar, 204 adVarBinary.
-        Sql("INSERT INTO t_DataTypeInfo (FDataType, FTypeName, FActualType, FActualSize, FBindType, FMaxPrecision, "
+        Sql("INSERT INTO t_DataTypeInfo (FDataType, FTypeName, FActualType, FActualSize, FBindType, "
+            "FMaxPrecision, "
             "FMinScale, FMaxScale) VALUES "
             "(2, 'smallint', 2, 2, 2, NULL, NULL, NULL), (3, 'int', 3, 4, 3, NULL, NULL, NULL), "
             "(5, 'float', 5, 8, 5, NULL, NULL, NULL), (7, 'datetime', 135, 16, 135, NULL, NULL, NULL), "
             "(11, 'bit', 11, 2, 11, NULL, NULL, NULL), (14, 'decimal', 131, NULL, 131, 38, 0, 38), "
             "(20, 'bigint', 20, 8, 20, NULL, NULL, NULL), (131, 'numeric', 131, NULL, 131, 38, 0, 38), "
-            "(200, 'varchar', 200, NULL, 200, 8000, NULL, NULL), (204, 'varbinary', 204, NULL, 204, 8000, NULL, NULL)");
+            "(200, 'varchar', 200, NULL, 200, 8000, NULL, NULL), (204, 'varbinary', 204, NULL, 204, 8000, "
+            "NULL, NULL)");
         Sql("CREATE TABLE t_SupportedProc (FProcName varchar(80) NOT NULL)");
         Sql("CREATE TABLE t_SystemProfile (FCategory varchar(30) NOT NULL, FKey varchar(30) NOT NULL, "
             "FValue varchar(255) NULL, FDescription varchar(255) NULL)");
@@ -105,7 +111,9 @@ protected:
     // Removes the number service's counters of the database.
     void ForgetNumbers() { std::filesystem::remove(host::NumberCounters::CountersFileOf(DatabaseFile())); }
 
-    std::filesystem::path DatabaseFile() const { return host::SqliteDatabasePath(db.ConnectString(), "test_builder"); }
+    std::filesystem::path DatabaseFile() const {
+        return host::SqliteDatabasePath(db.ConnectString(), "test_builder");
+    }
 
     // Runs SQL on the database file directly, outside the data-access layer: the fixture's tables
     // and rows.
@@ -113,7 +121,8 @@ protected:
         sqlite3* file = nullptr;
         const int opened = sqlite3_open(DatabaseFile().c_str(), &file);
         char* message = nullptr;
-        const int ran = opened == SQLITE_OK ? sqlite3_exec(file, sql.c_str(), nullptr, nullptr, &message) : opened;
+        const int ran =
+            opened == SQLITE_OK ? sqlite3_exec(file, sql.c_str(), nullptr, nullptr, &message) : opened;
         const std::string error = message ? message : (file ? sqlite3_errmsg(file) : "cannot open");
         sqlite3_free(message);
         sqlite3_close(file);
@@ -128,9 +137,9 @@ protected:
 
     // A builder on `table` with the item columns described: FShowName (varchar 80), FType and FSize
     // (int), FAmount (decimal), FNote (varchar 255); none required.
-    std::unique_ptr<dozud::CommandBuilder> ItemBuilder(
-        const std::string& table, const automation::Ref<automation::NamedValues>& values,
-        const Variant& connection = Variant::Missing()) {
+    std::unique_ptr<dozud::CommandBuilder> ItemBuilder(const std::string& table,
+                                                       const automation::Ref<automation::NamedValues>& values,
+                                                       const Variant& connection = Variant::Missing()) {
         auto builder = std::make_unique<dozud::CommandBuilder>();
         builder->InitClassDataEnv(dataSource);
         builder->Create(table, values, connection);

@@ -8,8 +8,8 @@ namespace {
 
 using automation::NamedValues;
 
-class DescriptionTest : public BuilderTest {
-protected:
+class BuilderDescriptionTest : public BuilderTest {
+  protected:
     std::unique_ptr<dozud::CommandBuilder> Builder(const automation::Ref<NamedValues>& values = nullptr) {
         auto builder = std::make_unique<dozud::CommandBuilder>();
         builder->InitClassDataEnv(dataSource);
@@ -18,7 +18,7 @@ protected:
     }
 };
 
-TEST_F(DescriptionTest, DescriptionsCarryWhatTheCatalogueMakesOfTheirType) {
+TEST_F(BuilderDescriptionTest, DescriptionsCarryWhatTheCatalogueMakesOfTheirType) {
     struct Case {
         const char* name;
         std::int32_t dataType, size;
@@ -29,7 +29,7 @@ TEST_F(DescriptionTest, DescriptionsCarryWhatTheCatalogueMakesOfTheirType) {
         {"FType", 3, 0, 3, 4, 3},              // the catalogue's fixed size
         {"FAmount", 14, 18, 131, 18, 131},     // another actual type
         {"FDate", 7, 0, 135, 16, 135},
-        {"FHuge", 200, 9000, 0, 0, 0},         // beyond the type's largest precision: nothing set
+        {"FHuge", 200, 9000, 0, 0, 0},  // beyond the type's largest precision: nothing set
     };
     auto builder = Builder();
     for (const Case& c : cases) builder->DescribField(c.name, c.dataType, c.size, true);
@@ -48,7 +48,7 @@ TEST_F(DescriptionTest, DescriptionsCarryWhatTheCatalogueMakesOfTheirType) {
     }
 }
 
-TEST_F(DescriptionTest, FindFieldDescriptionIgnoresCaseTakesTheFirstAndLeavesTheRecordWhenAbsent) {
+TEST_F(BuilderDescriptionTest, FindFieldDescriptionIgnoresCaseTakesTheFirstAndLeavesTheRecordWhenAbsent) {
     auto builder = Builder();
     builder->DescribField("FShowName", 200, 80, false);
     builder->DescribField("FSHOWNAME", 200, 40, true, Variant(), Variant("x"));
@@ -64,7 +64,7 @@ TEST_F(DescriptionTest, FindFieldDescriptionIgnoresCaseTakesTheFirstAndLeavesThe
     EXPECT_EQ(d.Size, 80);
 }
 
-TEST_F(DescriptionTest, DescribingWithAValueStoresItAndTheCallersContainerNeverChanges) {
+TEST_F(BuilderDescriptionTest, DescribingWithAValueStoresItAndTheCallersContainerNeverChanges) {
     const auto callers = NamedValues::New();
     callers->SetValue("FType", Variant("12"));
     auto builder = Builder(callers);
@@ -80,14 +80,14 @@ TEST_F(DescriptionTest, DescribingWithAValueStoresItAndTheCallersContainerNeverC
     EXPECT_EQ(callers->Value("FType"), Variant("12"));
 }
 
-TEST_F(DescriptionTest, CreateWithoutValuesKeepsTheFields) {
+TEST_F(BuilderDescriptionTest, CreateWithoutValuesKeepsTheFields) {
     auto builder = Builder();
     builder->Fields()->SetValue("FType", Int(1));
     builder->Create("T_Item");
     EXPECT_EQ(builder->Fields()->Value("FType"), Int(1));
 }
 
-TEST_F(DescriptionTest, OnlyDescribedEntriesMakeTheFieldsDirty) {
+TEST_F(BuilderDescriptionTest, OnlyDescribedEntriesMakeTheFieldsDirty) {
     const auto values = NamedValues::New();
     values->SetValue("FOther", Variant("not described"));
     auto builder = Builder(values);
@@ -103,7 +103,7 @@ TEST_F(DescriptionTest, OnlyDescribedEntriesMakeTheFieldsDirty) {
     EXPECT_TRUE(builder->IsFieldsDirty());
 }
 
-TEST_F(DescriptionTest, CheckFieldsOnCreationFillsDefaultsAndRefusesMissingRequiredFields) {
+TEST_F(BuilderDescriptionTest, CheckFieldsOnCreationFillsDefaultsAndRefusesMissingRequiredFields) {
     const auto values = NamedValues::New();
     values->SetValue("FNote", Variant());  // present but Empty, not required
     auto builder = Builder(values);
@@ -125,7 +125,7 @@ TEST_F(DescriptionTest, CheckFieldsOnCreationFillsDefaultsAndRefusesMissingRequi
     builder->CheckFields(false);  // not a creation: absent required fields are no matter
 }
 
-TEST_F(DescriptionTest, CheckFieldsAppliesRequiredOnUpdateAndKeepsWhatItNormalisedBeforeAFailure) {
+TEST_F(BuilderDescriptionTest, CheckFieldsAppliesRequiredOnUpdateAndKeepsWhatItNormalisedBeforeAFailure) {
     const auto values = NamedValues::New();
     values->SetValue("FType", Variant("12"));
     values->SetValue("FShowName", Variant(""));
@@ -140,7 +140,7 @@ TEST_F(DescriptionTest, CheckFieldsAppliesRequiredOnUpdateAndKeepsWhatItNormalis
     EXPECT_EQ(builder->Fields()->Value("FType"), Int(12));
 }
 
-TEST_F(DescriptionTest, ColumnsThatCarryTheirValuesAsTextAreConvertedToText) {
+TEST_F(BuilderDescriptionTest, ColumnsThatCarryTheirValuesAsTextAreConvertedToText) {
     const auto values = NamedValues::New();
     values->SetValue("FAmount", Variant(12.5));
     values->SetValue("FCount", Int(7));
@@ -155,7 +155,7 @@ TEST_F(DescriptionTest, ColumnsThatCarryTheirValuesAsTextAreConvertedToText) {
     EXPECT_EQ(builder->Fields()->Value("FBig"), Variant("5000000000"));
 }
 
-TEST_F(DescriptionTest, CommandTimeoutNeedsCreateAndIsTheCommands) {
+TEST_F(BuilderDescriptionTest, CommandTimeoutNeedsCreateAndIsTheCommands) {
     dozud::CommandBuilder builder;
     builder.InitClassDataEnv(dataSource);
     EXPECT_EQ(RaisedBy([&] { builder.CommandTimeout(); }).Number(), automation::errObjectNotSet);
@@ -165,7 +165,7 @@ TEST_F(DescriptionTest, CommandTimeoutNeedsCreateAndIsTheCommands) {
     EXPECT_EQ(builder.CommandTimeout(), 15);
 }
 
-TEST_F(DescriptionTest, DescribingNeedsTheDataSource) {
+TEST_F(BuilderDescriptionTest, DescribingNeedsTheDataSource) {
     dozud::CommandBuilder builder;
     builder.Create("T_Item", nullptr, Variant(db.ConnectString()));
     const ComError e = RaisedBy([&] { builder.DescribField("FType", 3, 0, false); });

@@ -26,7 +26,7 @@ Variant Keys(std::vector<std::string> names) {
     return Variant(std::move(array));
 }
 
-class StatementsTest : public BuilderTest {};
+class BuilderStatementsTest : public BuilderTest {};
 
 struct ShapeCase {
     const char* name;
@@ -37,15 +37,26 @@ struct ShapeCase {
     std::vector<Sent> expected;
 };
 
-TEST_F(StatementsTest, EveryStatementHasItsShapeAndBindsThePresentFieldsInDescriptionOrder) {
-    const Entries newRow{{"FType", Variant("1")}, {"FShowName", Variant("Supplier")}, {"FOther", Variant("x")}};
+TEST_F(BuilderStatementsTest, EveryStatementHasItsShapeAndBindsThePresentFieldsInDescriptionOrder) {
+    const Entries newRow{
+        {"FType", Variant("1")}, {"FShowName", Variant("Supplier")}, {"FOther", Variant("x")}};
     const ShapeCase cases[] = {
-        {"plain insert", "T_Auto", false, newRow, [](CommandBuilder& b) { EXPECT_TRUE(b.ExecInsert()); },
+        {"plain insert",
+         "T_Auto",
+         false,
+         newRow,
+         [](CommandBuilder& b) { EXPECT_TRUE(b.ExecInsert()); },
          {{"INSERT INTO T_Auto (FShowName,FType) VALUES (?,?)", {Variant("Supplier"), Int(1)}}}},
-        {"plain update without filter", "T_Item", false, {{"FType", Int(3)}, {"FShowName", Variant("New")}},
+        {"plain update without filter",
+         "T_Item",
+         false,
+         {{"FType", Int(3)}, {"FShowName", Variant("New")}},
          [](CommandBuilder& b) { EXPECT_TRUE(b.ExecUpdate()); },
          {{"UPDATE T_Item SET FShowName=?,FType=? ", {Variant("New"), Int(3)}}}},
-        {"plain update with filter", "T_Item", false, {{"FType", Int(3)}, {"FShowName", Variant("New")}},
+        {"plain update with filter",
+         "T_Item",
+         false,
+         {{"FType", Int(3)}, {"FShowName", Variant("New")}},
          [](CommandBuilder& b) {
              b.SetFilter("FID=? AND FType=?");
              b.DescribParam("FID", 3, 0, Int(1));
@@ -54,43 +65,79 @@ TEST_F(StatementsTest, EveryStatementHasItsShapeAndBindsThePresentFieldsInDescri
          },
          {{"UPDATE T_Item SET FShowName=?,FType=?  WHERE FID=? AND FType=?",
            {Variant("New"), Int(3), Int(1), Int(0)}}}},
-        {"plain delete without filter", "T_Item", false, {}, [](CommandBuilder& b) { b.ExecDelete(); },
+        {"plain delete without filter",
+         "T_Item",
+         false,
+         {},
+         [](CommandBuilder& b) { b.ExecDelete(); },
          {{"DELETE FROM T_Item", {}}}},
-        {"plain delete with filter", "T_Item", false, {},
+        {"plain delete with filter",
+         "T_Item",
+         false,
+         {},
          [](CommandBuilder& b) {
              b.SetFilter("FID=?");
              b.DescribParam("FID", 3, 0, Int(2));
              b.ExecDelete();
          },
          {{"DELETE FROM T_Item WHERE FID=?", {Int(2)}}}},
-        {"object insert numbered by the number service", "T_Item", false, newRow,
+        {"object insert numbered by the number service",
+         "T_Item",
+         false,
+         newRow,
          [](CommandBuilder& b) { EXPECT_EQ(b.ExecInsertObject("FID", Variant("FShowName"), 1, 1), 3); },
          {{"SELECT FID FROM T_Item WHERE FShowName=?", {Variant("Supplier")}},
           {"INSERT INTO T_Item (FID,FShowName,FType) VALUES (3,?,?)", {Variant("Supplier"), Int(1)}}}},
-        {"object insert with two key fields", "T_Item", false, newRow,
-         [](CommandBuilder& b) { EXPECT_EQ(b.ExecInsertObject("FID", Keys({"FShowName", "FType"}), 1, 1), 3); },
+        {"object insert with two key fields",
+         "T_Item",
+         false,
+         newRow,
+         [](CommandBuilder& b) {
+             EXPECT_EQ(b.ExecInsertObject("FID", Keys({"FShowName", "FType"}), 1, 1), 3);
+         },
          {{"SELECT FID FROM T_Item WHERE FShowName=? AND FType=?", {Variant("Supplier"), Int(1)}},
           {"INSERT INTO T_Item (FID,FShowName,FType) VALUES (3,?,?)", {Variant("Supplier"), Int(1)}}}},
-        {"object insert numbered by the database", "T_Auto", true, newRow,
+        {"object insert numbered by the database",
+         "T_Auto",
+         true,
+         newRow,
          [](CommandBuilder& b) { EXPECT_EQ(b.ExecInsertObject("FID", Variant("FShowName"), 1, 1), 1); },
          {{"SELECT FID FROM T_Auto WHERE FShowName=?", {Variant("Supplier")}},
           {"INSERT INTO T_Auto (FShowName,FType) VALUES (?,?)", {Variant("Supplier"), Int(1)}},
           {"SELECT FID FROM T_Auto WHERE FShowName=?", {Variant("Supplier")}}}},
-        {"object update that keeps the key", "T_Item", false, {{"FSize", Int(20)}},
+        {"object update that keeps the key",
+         "T_Item",
+         false,
+         {{"FSize", Int(20)}},
          [](CommandBuilder& b) { EXPECT_TRUE(b.ExecUpdateObject("FID", 1, Variant("FShowName"))); },
-         {{"SELECT FShowName FROM T_Item WHERE FID=1", {}}, {"UPDATE T_Item SET FSize=? WHERE FID=1", {Int(20)}}}},
-        {"object update that changes one of two key fields", "T_Item", false, {{"FShowName", Variant("Renamed")}},
-         [](CommandBuilder& b) { EXPECT_TRUE(b.ExecUpdateObject("FID", 1, Keys({"FShowName", "FType"}))); },
+         {{"SELECT FShowName FROM T_Item WHERE FID=1", {}},
+          {"UPDATE T_Item SET FSize=? WHERE FID=1", {Int(20)}}}},
+        {"object update that changes one of two key fields",
+         "T_Item",
+         false,
+         {{"FShowName", Variant("Renamed")}},
+         [](CommandBuilder& b) {
+             EXPECT_TRUE(b.ExecUpdateObject("FID", 1, Keys({"FShowName", "FType"})));
+         },
          {{"SELECT FShowName,FType FROM T_Item WHERE FID=1", {}},
           {"SELECT FID FROM T_Item WHERE FShowName=? AND FType=? AND FID<>1", {Variant("Renamed"), Int(0)}},
           {"UPDATE T_Item SET FShowName=? WHERE FID=1", {Variant("Renamed")}}}},
-        {"object delete", "T_Item", false, {}, [](CommandBuilder& b) { b.ExecDeleteObject("FID", 2, true); },
+        {"object delete",
+         "T_Item",
+         false,
+         {},
+         [](CommandBuilder& b) { b.ExecDeleteObject("FID", 2, true); },
          {{"DELETE FROM T_Item WHERE FID=2", {}}}},
-        {"single-batch object insert", "T_Auto", false, newRow,
+        {"single-batch object insert",
+         "T_Auto",
+         false,
+         newRow,
          [](CommandBuilder& b) {
-             EXPECT_EQ(b.ss_ExecInsertObject(Variant("FShowName")), Variant(automation::Decimal::FromInt64(1)));
+             EXPECT_EQ(b.ss_ExecInsertObject(Variant("FShowName")),
+                       Variant(automation::Decimal::FromInt64(1)));
          },
-         {{"if exists (select * from T_Auto where FShowName=?) raiserror('ObjectExists', 16, 1) else begin insert "
+         {{"if exists (select * from T_Auto where FShowName=?) raiserror('ObjectExists', 16, 1) else begin "
+           "insert "
            "into T_Auto(FShowName,FType) values (?,?) select @@IDENTITY  end",
            {Variant("Supplier"), Variant("Supplier"), Int(1)}}}},
     };
@@ -105,7 +152,7 @@ TEST_F(StatementsTest, EveryStatementHasItsShapeAndBindsThePresentFieldsInDescri
     }
 }
 
-TEST_F(StatementsTest, ASingleKeyNameAndAnArrayOfOneNameGiveTheSameStatements) {
+TEST_F(BuilderStatementsTest, ASingleKeyNameAndAnArrayOfOneNameGiveTheSameStatements) {
     std::vector<std::vector<Sent>> sent;
     for (const Variant& keys : {Variant("FShowName"), Keys({"FShowName"})}) {
         SeedItems();
@@ -120,7 +167,7 @@ TEST_F(StatementsTest, ASingleKeyNameAndAnArrayOfOneNameGiveTheSameStatements) {
     EXPECT_EQ(sent[0], sent[1]);
 }
 
-TEST_F(StatementsTest, WithoutAPresentFieldNothingRuns) {
+TEST_F(BuilderStatementsTest, WithoutAPresentFieldNothingRuns) {
     auto builder = ItemBuilder("T_Item", ValuesOf({{"FOther", Variant("not described")}}));
     builder->SetRowsAffected(7);
     ado::TraceScope trace;
@@ -136,7 +183,7 @@ TEST_F(StatementsTest, WithoutAPresentFieldNothingRuns) {
 
 // --- numbering ---
 
-TEST_F(StatementsTest, TheNumberServiceNumbersNewObjectsFromSeedByIncrement) {
+TEST_F(BuilderStatementsTest, TheNumberServiceNumbersNewObjectsFromSeedByIncrement) {
     Sql("DELETE FROM T_Item");
     for (const auto& [name, expected] : {std::pair{"First", 100}, {"Second", 110}, {"Third", 120}}) {
         auto builder = ItemBuilder("T_Item", ValuesOf({{"FShowName", Variant(name)}, {"FType", Int(1)}}));
@@ -149,7 +196,7 @@ TEST_F(StatementsTest, TheNumberServiceNumbersNewObjectsFromSeedByIncrement) {
     EXPECT_EQ(rows[2], (std::vector<Variant>{Int(120), Variant("Third")}));
 }
 
-TEST_F(StatementsTest, ANegativeKeyStandsInTheTextWithItsSign) {
+TEST_F(BuilderStatementsTest, ANegativeKeyStandsInTheTextWithItsSign) {
     Sql("DELETE FROM T_Item");
     auto builder = ItemBuilder("T_Item", ValuesOf({{"FShowName", Variant("Minus")}}));
     ado::TraceScope trace;
@@ -160,7 +207,7 @@ TEST_F(StatementsTest, ANegativeKeyStandsInTheTextWithItsSign) {
     EXPECT_EQ(Scalar("SELECT FShowName FROM T_Item WHERE FID = -5"), Variant("Minus"));
 }
 
-TEST_F(StatementsTest, TheDatabaseNumbersNewObjectsWhenTheProfileSaysSo) {
+TEST_F(BuilderStatementsTest, TheDatabaseNumbersNewObjectsWhenTheProfileSaysSo) {
     SetAutoNumbers(true);
     for (const auto& [name, expected] : {std::pair{"First", 1}, {"Second", 2}}) {
         auto builder = ItemBuilder("T_Auto", ValuesOf({{"FShowName", Variant(name)}}));
@@ -172,7 +219,7 @@ TEST_F(StatementsTest, TheDatabaseNumbersNewObjectsWhenTheProfileSaysSo) {
     EXPECT_EQ(rows[1], (std::vector<Variant>{Int(2), Variant("Second"), Variant("n")}));
 }
 
-TEST_F(StatementsTest, ANullKeyNeverClashesAndCannotBeReadBackWhenTheDatabaseNumbers) {
+TEST_F(BuilderStatementsTest, ANullKeyNeverClashesAndCannotBeReadBackWhenTheDatabaseNumbers) {
     auto builder = ItemBuilder("T_Item", ValuesOf({{"FShowName", Variant::Null()}, {"FType", Int(4)}}));
     EXPECT_EQ(builder->ExecInsertObject("FID", Variant("FShowName"), 1, 1), 3);
     builder = ItemBuilder("T_Item", ValuesOf({{"FShowName", Variant::Null()}, {"FType", Int(4)}}));
@@ -187,7 +234,7 @@ TEST_F(StatementsTest, ANullKeyNeverClashesAndCannotBeReadBackWhenTheDatabaseNum
 
 // --- uniqueness and existence ---
 
-TEST_F(StatementsTest, AnObjectInsertRefusesAKeyThatARowHasAlready) {
+TEST_F(BuilderStatementsTest, AnObjectInsertRefusesAKeyThatARowHasAlready) {
     auto builder = ItemBuilder("T_Item", ValuesOf({{"FShowName", Variant("Other")}, {"FType", Int(9)}}));
     ado::TraceScope trace;
     const ComError e = RaisedBy([&] { builder->ExecInsertObject("FID", Keys({"FShowName"}), 1, 1); });
@@ -200,14 +247,16 @@ TEST_F(StatementsTest, AnObjectInsertRefusesAKeyThatARowHasAlready) {
     EXPECT_EQ(builder->ExecInsertObject("FID", Keys({"FShowName", "FType"}), 1, 1), 3);
 }
 
-TEST_F(StatementsTest, AnObjectUpdateChecksTheKeyItWouldGiveAgainstTheOtherRows) {
+TEST_F(BuilderStatementsTest, AnObjectUpdateChecksTheKeyItWouldGiveAgainstTheOtherRows) {
     struct Case {
         const char* name;
         Entries fields;
         std::int32_t error;  // 0: the update is written
     };
     const Case cases[] = {
-        {"the other row's whole key", {{"FShowName", Variant("Other")}, {"FType", Int(5)}}, dozud::errObjectExists},
+        {"the other row's whole key",
+         {{"FShowName", Variant("Other")}, {"FType", Int(5)}},
+         dozud::errObjectExists},
         // FType 5 is taken with the stored name 'Old': no row has ('Old', 5)
         {"one key field changed, the other kept", {{"FType", Int(5)}}, 0},
         {"the row's own key again", {{"FShowName", Variant("Old")}, {"FType", Int(0)}}, 0},
@@ -230,7 +279,7 @@ TEST_F(StatementsTest, AnObjectUpdateChecksTheKeyItWouldGiveAgainstTheOtherRows)
     }
 }
 
-TEST_F(StatementsTest, AnObjectUpdateWritesOnlyThePresentFieldsOfItsRow) {
+TEST_F(BuilderStatementsTest, AnObjectUpdateWritesOnlyThePresentFieldsOfItsRow) {
     auto builder = ItemBuilder("T_Item", ValuesOf({{"FShowName", Variant("Renamed")}, {"FNote", Variant()}}));
     EXPECT_TRUE(builder->ExecUpdateObject("FID", 1, Variant("FShowName")));
     EXPECT_EQ(Rows("SELECT FShowName, FType, FSize, FNote FROM T_Item ORDER BY FID"),
@@ -238,14 +287,14 @@ TEST_F(StatementsTest, AnObjectUpdateWritesOnlyThePresentFieldsOfItsRow) {
                                                  {Variant("Other"), Int(5), Int(20), Variant::Null()}}));
 }
 
-TEST_F(StatementsTest, AnObjectUpdateOfAMissingRowRaisesObjectNotFound) {
+TEST_F(BuilderStatementsTest, AnObjectUpdateOfAMissingRowRaisesObjectNotFound) {
     auto builder = ItemBuilder("T_Item", ValuesOf({{"FSize", Int(1)}}));
     const ComError e = RaisedBy([&] { builder->ExecUpdateObject("FID", 99, Variant("FShowName")); });
     EXPECT_EQ(e.Number(), dozud::errObjectNotFound);
     EXPECT_EQ(e.Source(), "DOZUD.CommandBuilder.ExecUpdateObject");
 }
 
-TEST_F(StatementsTest, AnObjectDeleteRaisesOnlyWhenAskedAndNotExactlyOneRowWent) {
+TEST_F(BuilderStatementsTest, AnObjectDeleteRaisesOnlyWhenAskedAndNotExactlyOneRowWent) {
     CommandBuilder builder;
     builder.InitClassDataEnv(dataSource);
     builder.Create("T_Item");
@@ -261,9 +310,11 @@ TEST_F(StatementsTest, AnObjectDeleteRaisesOnlyWhenAskedAndNotExactlyOneRowWent)
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM T_Item"), Int(1));
 }
 
-TEST_F(StatementsTest, AKeyFieldWithoutADescriptionIsRefused) {
+TEST_F(BuilderStatementsTest, AKeyFieldWithoutADescriptionIsRefused) {
     auto builder = ItemBuilder("T_Item", ValuesOf({{"FShowName", Variant("New")}}));
-    const ComError e = RaisedBy([&] { builder->ExecInsertObject("FID", Keys({"FShowName", "FCode"}), 1, 1); });
+    const ComError e = RaisedBy([&] {
+        builder->ExecInsertObject("FID", Keys({"FShowName", "FCode"}), 1, 1);
+    });
     EXPECT_EQ(e.Number(), automation::E_INVALIDARG);
     EXPECT_NE(e.Description().find("FCode"), std::string::npos);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM T_Item"), Int(2));
@@ -271,7 +322,7 @@ TEST_F(StatementsTest, AKeyFieldWithoutADescriptionIsRefused) {
 
 // --- plain statements ---
 
-TEST_F(StatementsTest, PlainStatementsWriteCountAndLeaveNoTimeOut) {
+TEST_F(BuilderStatementsTest, PlainStatementsWriteCountAndLeaveNoTimeOut) {
     auto builder = ItemBuilder("T_Item", ValuesOf({{"FSize", Int(30)}, {"FAmount", Variant(12.5)}}));
     builder->SetCommandTimeout(15);
     EXPECT_TRUE(builder->ExecUpdate());
@@ -287,7 +338,7 @@ TEST_F(StatementsTest, PlainStatementsWriteCountAndLeaveNoTimeOut) {
     EXPECT_EQ(Rows("SELECT FID FROM T_Item"), (std::vector<std::vector<Variant>>{{Int(2)}}));
 }
 
-TEST_F(StatementsTest, ObjectStatementsKeepTheCommandsTimeOut) {
+TEST_F(BuilderStatementsTest, ObjectStatementsKeepTheCommandsTimeOut) {
     auto builder = ItemBuilder("T_Item", ValuesOf({{"FShowName", Variant("New")}}));
     builder->SetCommandTimeout(15);
     builder->ExecInsertObject("FID", Variant("FShowName"), 1, 1);
@@ -296,7 +347,7 @@ TEST_F(StatementsTest, ObjectStatementsKeepTheCommandsTimeOut) {
     EXPECT_EQ(builder->CommandTimeout(), 15);
 }
 
-TEST_F(StatementsTest, TheBuilderWorksOnTheConnectionItIsGiven) {
+TEST_F(BuilderStatementsTest, TheBuilderWorksOnTheConnectionItIsGiven) {
     // A connection object: its statements are seen on it.
     const auto cn = ado::Connection::New();
     cn->Open(db.ConnectString());
@@ -314,8 +365,9 @@ TEST_F(StatementsTest, TheBuilderWorksOnTheConnectionItIsGiven) {
 
 // --- the single batch ---
 
-TEST_F(StatementsTest, TheSingleBatchInsertAnswersTheIdentityAndTurnsTheServersRefusalIntoObjectExists) {
-    auto builder = ItemBuilder("T_Auto", ValuesOf({{"FShowName", Variant("Supplier")}, {"FNote", Variant("a")}}));
+TEST_F(BuilderStatementsTest, TheSingleBatchInsertAnswersTheIdentityAndTurnsTheServersRefusalIntoObjectExists) {
+    auto builder =
+        ItemBuilder("T_Auto", ValuesOf({{"FShowName", Variant("Supplier")}, {"FNote", Variant("a")}}));
     EXPECT_EQ(builder->ss_ExecInsertObject(Variant("FShowName")), Variant(automation::Decimal::FromInt64(1)));
 
     const ComError exists = RaisedBy([&] { builder->ss_ExecInsertObject(Variant("FShowName")); });

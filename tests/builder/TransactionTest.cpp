@@ -17,13 +17,16 @@ automation::Ref<NamedValues> Named(const char* showName, std::int32_t type) {
     return values;
 }
 
-class TransactionTest : public BuilderTest {
-protected:
-    std::vector<std::vector<Variant>> Items() { return Rows("SELECT FID, FShowName, FType FROM T_Item ORDER BY FID"); }
-    const std::vector<std::vector<Variant>> seeded{{Int(1), Variant("Old"), Int(0)}, {Int(2), Variant("Other"), Int(5)}};
+class BuilderTransactionTest : public BuilderTest {
+  protected:
+    std::vector<std::vector<Variant>> Items() {
+        return Rows("SELECT FID, FShowName, FType FROM T_Item ORDER BY FID");
+    }
+    const std::vector<std::vector<Variant>> seeded{{Int(1), Variant("Old"), Int(0)},
+                                                   {Int(2), Variant("Other"), Int(5)}};
 };
 
-TEST_F(TransactionTest, AFailedObjectInsertRollsBackWhatTheCallWrote) {
+TEST_F(BuilderTransactionTest, AFailedObjectInsertRollsBackWhatTheCallWrote) {
     const ComError e = RaisedBy([&] {
         complus::TransactionScope scope;
         auto first = ItemBuilder("T_Item", Named("New", 1));
@@ -35,7 +38,7 @@ TEST_F(TransactionTest, AFailedObjectInsertRollsBackWhatTheCallWrote) {
     EXPECT_EQ(Items(), seeded);
 }
 
-TEST_F(TransactionTest, AnObjectInsertThatFailsAfterItsInsertLeavesNoRow) {
+TEST_F(BuilderTransactionTest, AnObjectInsertThatFailsAfterItsInsertLeavesNoRow) {
     SetAutoNumbers(true);
     const ComError e = RaisedBy([&] {
         complus::TransactionScope scope;
@@ -48,7 +51,7 @@ TEST_F(TransactionTest, AnObjectInsertThatFailsAfterItsInsertLeavesNoRow) {
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM T_Auto"), Int(0));
 }
 
-TEST_F(TransactionTest, AFailedObjectUpdateRollsBackWhatTheCallWrote) {
+TEST_F(BuilderTransactionTest, AFailedObjectUpdateRollsBackWhatTheCallWrote) {
     const ComError e = RaisedBy([&] {
         complus::TransactionScope scope;
         auto rename = ItemBuilder("T_Item", Named("Renamed", 0));
@@ -60,7 +63,7 @@ TEST_F(TransactionTest, AFailedObjectUpdateRollsBackWhatTheCallWrote) {
     EXPECT_EQ(Items(), seeded);
 }
 
-TEST_F(TransactionTest, WhatACommittedTransactionWroteStays) {
+TEST_F(BuilderTransactionTest, WhatACommittedTransactionWroteStays) {
     {
         complus::TransactionScope scope;
         auto builder = ItemBuilder("T_Item", Named("New", 1));

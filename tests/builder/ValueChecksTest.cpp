@@ -27,14 +27,14 @@ TEST(GrowCapacity, GrowsByAnEighthOfTheCountWithinFourAnd1024) {
         std::int32_t count, capacity, expected;
     };
     const Case cases[] = {
-        {1, 0, 4},            // the first description makes room for 4
-        {5, 4, 8},            // the fifth for 8
-        {9, 8, 12},           // 9/8 = 1, at least 4
-        {70, 64, 72},         // 70/8 = 8
-        {100, 64, 100},       // 64 + 12 is less than the count: the count
-        {9, 12, 12},          // room enough: unchanged
-        {4, 4, 4},            // exactly full: unchanged
-        {17000, 16384, 17408} // 17000/8 = 2125, at most 1024
+        {1, 0, 4},             // the first description makes room for 4
+        {5, 4, 8},             // the fifth for 8
+        {9, 8, 12},            // 9/8 = 1, at least 4
+        {70, 64, 72},          // 70/8 = 8
+        {100, 64, 100},        // 64 + 12 is less than the count: the count
+        {9, 12, 12},           // room enough: unchanged
+        {4, 4, 4},             // exactly full: unchanged
+        {17000, 16384, 17408}  // 17000/8 = 2125, at most 1024
     };
     for (const Case& c : cases) {
         std::int32_t capacity = c.capacity;
@@ -79,19 +79,38 @@ TEST(VarTypeOfDataType, MapsEveryListedTypeAndNothingElse) {
         std::uint16_t varType;
     };
     const Case cases[] = {
-        {ado::adSmallInt, VT_I2},          {ado::adInteger, VT_I4},          {ado::adSingle, VT_R4},
-        {ado::adDouble, VT_R8},            {ado::adCurrency, VT_CY},         {ado::adDate, VT_DATE},
-        {ado::adDBDate, VT_DATE},          {ado::adDBTime, VT_DATE},         {ado::adDBTimeStamp, VT_DATE},
-        {ado::adBoolean, VT_BOOL},         {ado::adDecimal, VT_BSTR},        {ado::adBigInt, VT_BSTR},
-        {ado::adGUID, VT_BSTR},            {ado::adChar, VT_BSTR},           {ado::adNumeric, VT_BSTR},
-        {ado::adVarChar, VT_BSTR},         {ado::adLongVarChar, VT_BSTR},    {ado::adVarWChar, VT_BSTR},
-        {ado::adTinyInt, VT_UI1},          {ado::adBinary, VT_BYTE_ARRAY},   {ado::adVarBinary, VT_BYTE_ARRAY},
+        {ado::adSmallInt, VT_I2},
+        {ado::adInteger, VT_I4},
+        {ado::adSingle, VT_R4},
+        {ado::adDouble, VT_R8},
+        {ado::adCurrency, VT_CY},
+        {ado::adDate, VT_DATE},
+        {ado::adDBDate, VT_DATE},
+        {ado::adDBTime, VT_DATE},
+        {ado::adDBTimeStamp, VT_DATE},
+        {ado::adBoolean, VT_BOOL},
+        {ado::adDecimal, VT_BSTR},
+        {ado::adBigInt, VT_BSTR},
+        {ado::adGUID, VT_BSTR},
+        {ado::adChar, VT_BSTR},
+        {ado::adNumeric, VT_BSTR},
+        {ado::adVarChar, VT_BSTR},
+        {ado::adLongVarChar, VT_BSTR},
+        {ado::adVarWChar, VT_BSTR},
+        {ado::adTinyInt, VT_UI1},
+        {ado::adBinary, VT_BYTE_ARRAY},
+        {ado::adVarBinary, VT_BYTE_ARRAY},
         {ado::adLongVarBinary, VT_BYTE_ARRAY},
         // not in the table
-        {ado::adWChar, VT_EMPTY},          {ado::adLongVarWChar, VT_EMPTY},  {ado::adUnsignedTinyInt, VT_EMPTY},
-        {ado::adEmpty, VT_EMPTY},          {ado::adVarNumeric, VT_EMPTY},    {999, VT_EMPTY},
+        {ado::adWChar, VT_EMPTY},
+        {ado::adLongVarWChar, VT_EMPTY},
+        {ado::adUnsignedTinyInt, VT_EMPTY},
+        {ado::adEmpty, VT_EMPTY},
+        {ado::adVarNumeric, VT_EMPTY},
+        {999, VT_EMPTY},
     };
-    for (const Case& c : cases) EXPECT_EQ(dozud::VarTypeOfDataType(c.dataType), c.varType) << "type " << c.dataType;
+    for (const Case& c : cases)
+        EXPECT_EQ(dozud::VarTypeOfDataType(c.dataType), c.varType) << "type " << c.dataType;
 }
 
 // --- CheckVariant ---
@@ -104,12 +123,14 @@ struct CheckCase {
     std::uint16_t varType;
     std::int32_t size;
     bool required;
-    Variant expected;              // the value afterwards, when no error is expected
-    std::int32_t error = kNoError; // else the number raised
-    std::string description = {};  // and its description
+    Variant expected;               // the value afterwards, when no error is expected
+    std::int32_t error = kNoError;  // else the number raised
+    std::string description = {};   // and its description
 };
 
-ByteArray Bytes(std::vector<std::uint8_t> bytes) { return ByteArray{0, std::move(bytes)}; }
+ByteArray Bytes(std::vector<std::uint8_t> bytes) {
+    return ByteArray{0, std::move(bytes)};
+}
 
 TEST(CheckVariant, ConvertsAndRefusesValuesAsTheColumnKindSays) {
     const std::string eighty(80, 'a');
@@ -118,14 +139,47 @@ TEST(CheckVariant, ConvertsAndRefusesValuesAsTheColumnKindSays) {
         // missing values
         {"Empty becomes Null", Variant(), VT_BSTR, 80, false, Variant::Null()},
         {"Null stays Null", Variant::Null(), VT_I4, 0, false, Variant::Null()},
-        {"Empty when required", Variant(), VT_BSTR, 80, true, {}, dozud::errFieldRequired, "Variable ='FShowName'"},
-        {"Null when required", Variant::Null(), VT_I4, 0, true, {}, dozud::errFieldRequired, "Variable ='FShowName'"},
+        {"Empty when required",
+         Variant(),
+         VT_BSTR,
+         80,
+         true,
+         {},
+         dozud::errFieldRequired,
+         "Variable ='FShowName'"},
+        {"Null when required",
+         Variant::Null(),
+         VT_I4,
+         0,
+         true,
+         {},
+         dozud::errFieldRequired,
+         "Variable ='FShowName'"},
         // conversions
         {"text to int", Variant("12"), VT_I4, 0, true, Variant(std::int32_t{12})},
-        {"text that is no number", Variant("abc"), VT_I4, 0, false, {}, dozud::errTypeMismatch,
+        {"text that is no number",
+         Variant("abc"),
+         VT_I4,
+         0,
+         false,
+         {},
+         dozud::errTypeMismatch,
          "Variable ='FShowName'"},
-        {"beyond 32 bits", Variant("99999999999"), VT_I4, 0, false, {}, dozud::errOverflow, "Variable ='FShowName'"},
-        {"beyond 16 bits", Variant(std::int32_t{40000}), VT_I2, 0, false, {}, dozud::errOverflow,
+        {"beyond 32 bits",
+         Variant("99999999999"),
+         VT_I4,
+         0,
+         false,
+         {},
+         dozud::errOverflow,
+         "Variable ='FShowName'"},
+        {"beyond 16 bits",
+         Variant(std::int32_t{40000}),
+         VT_I2,
+         0,
+         false,
+         {},
+         dozud::errOverflow,
          "Variable ='FShowName'"},
         {"half rounds to even", Variant(2.5), VT_I4, 0, false, Variant(std::int32_t{2})},
         {"boolean to small int", Variant(true), VT_I2, 0, false, Variant(std::int16_t{-1})},
@@ -135,26 +189,68 @@ TEST(CheckVariant, ConvertsAndRefusesValuesAsTheColumnKindSays) {
         {"currency to text", Variant(Currency::FromScaled(-30000)), VT_BSTR, 0, false, Variant("-3")},
         {"same kind is left alone", Variant(std::int32_t{7}), VT_I4, 0, true, Variant(std::int32_t{7})},
         {"kind 0 leaves the value as it is", Variant(1.5), VT_EMPTY, 0, false, Variant(1.5)},
-        {"unknown target kind passes the conversion's status", Variant("1"), 0x0FFF, 0, false, {},
-         automation::DISP_E_BADVARTYPE, "Variable ='FShowName'"},
+        {"unknown target kind passes the conversion's status",
+         Variant("1"),
+         0x0FFF,
+         0,
+         false,
+         {},
+         automation::DISP_E_BADVARTYPE,
+         "Variable ='FShowName'"},
         // text
         {"empty text stays empty", Variant(""), VT_BSTR, 80, false, Variant("")},
-        {"empty text when required", Variant(""), VT_BSTR, 80, true, {}, dozud::errFieldRequired,
+        {"empty text when required",
+         Variant(""),
+         VT_BSTR,
+         80,
+         true,
+         {},
+         dozud::errFieldRequired,
          "Variable ='FShowName'"},
         {"text as long as the size", Variant(eighty), VT_BSTR, 80, true, Variant(eighty)},
-        {"text longer than the size", Variant(eightyOne), VT_BSTR, 80, true, {}, dozud::errValueTooLong,
+        {"text longer than the size",
+         Variant(eightyOne),
+         VT_BSTR,
+         80,
+         true,
+         {},
+         dozud::errValueTooLong,
          "Variable ='FShowName' Value = " + eightyOne},
-        {"double-byte text is measured in storage units", Variant("名称"), VT_BSTR, 3, false, {},
-         dozud::errValueTooLong, "Variable ='FShowName' Value = 名称"},
+        {"double-byte text is measured in storage units",
+         Variant("名称"),
+         VT_BSTR,
+         3,
+         false,
+         {},
+         dozud::errValueTooLong,
+         "Variable ='FShowName' Value = 名称"},
         {"size 0 sets no limit", Variant(eightyOne), VT_BSTR, 0, true, Variant(eightyOne)},
-        {"a number converted to text is measured too", Variant(std::int32_t{123456}), VT_BSTR, 5, false, {},
-         dozud::errValueTooLong, "Variable ='FShowName' Value = 123456"},
+        {"a number converted to text is measured too",
+         Variant(std::int32_t{123456}),
+         VT_BSTR,
+         5,
+         false,
+         {},
+         dozud::errValueTooLong,
+         "Variable ='FShowName' Value = 123456"},
         // bytes
         {"no bytes become Null", Variant(Bytes({})), VT_BYTE_ARRAY, 4, false, Variant::Null()},
-        {"no bytes when required", Variant(Bytes({})), VT_BYTE_ARRAY, 4, true, {}, dozud::errFieldRequired,
+        {"no bytes when required",
+         Variant(Bytes({})),
+         VT_BYTE_ARRAY,
+         4,
+         true,
+         {},
+         dozud::errFieldRequired,
          "Variable ='FShowName'"},
         {"bytes within the size", Variant(Bytes({1, 2})), VT_BYTE_ARRAY, 2, true, Variant(Bytes({1, 2}))},
-        {"more bytes than the size", Variant(Bytes({1, 0xAB, 3})), VT_BYTE_ARRAY, 2, true, {}, dozud::errValueTooLong,
+        {"more bytes than the size",
+         Variant(Bytes({1, 0xAB, 3})),
+         VT_BYTE_ARRAY,
+         2,
+         true,
+         {},
+         dozud::errValueTooLong,
          "Variable ='FShowName' Value = 0x01AB03"},
     };
     for (const CheckCase& c : cases) {

@@ -5,11 +5,11 @@
 #include <mutex>
 #include <thread>
 
+#include "TempDatabase.h"
 #include "ado/ProviderRegistry.h"
 #include "ado/StatementTrace.h"
 #include "automation/ComError.h"
 #include "data/CDataSource.h"
-#include "TempDatabase.h"
 
 using automation::ComError;
 using automation::Variant;
@@ -22,7 +22,7 @@ constexpr std::string_view kLoadProcedures = "SELECT FProcName FROM t_SupportedP
 
 // What the probe provider reports for each database file.
 class ReportedProperties {
-public:
+  public:
     static void Set(const std::string& dataSource, PropertyList list) {
         const std::lock_guard lock(mutex_);
         lists_[dataSource] = std::move(list);
@@ -32,14 +32,14 @@ public:
         return lists_[dataSource];
     }
 
-private:
+  private:
     static inline std::mutex mutex_;
     static inline std::map<std::string, PropertyList> lists_;
 };
 
 // A SQLite session that reports the provider properties a test chose.
 class ProbeSession final : public ado::Session {
-public:
+  public:
     ProbeSession(std::unique_ptr<ado::Session> inner, std::string dataSource)
         : inner_(std::move(inner)), dataSource_(std::move(dataSource)) {}
 
@@ -49,7 +49,8 @@ public:
     ado::BatchResult Execute(const tsql::Program& program, std::span<const Variant> values) override {
         return inner_->Execute(program, values);
     }
-    ado::BatchResult CallProcedure(std::string_view name, std::vector<ado::ProcedureParameter>& parameters) override {
+    ado::BatchResult CallProcedure(std::string_view name,
+                                   std::vector<ado::ProcedureParameter>& parameters) override {
         return inner_->CallProcedure(name, parameters);
     }
     Variant LastIdentity() override { return inner_->LastIdentity(); }
@@ -61,13 +62,13 @@ public:
     bool Reset() noexcept override { return inner_->Reset(); }
     PropertyList Properties() override { return ReportedProperties::For(dataSource_); }
 
-private:
+  private:
     std::unique_ptr<ado::Session> inner_;
     std::string dataSource_;
 };
 
 class ProbeProvider final : public ado::Provider {
-public:
+  public:
     std::string_view Name() const override { return "CapsProbe"; }
     std::unique_ptr<ado::Session> Open(const ado::ConnectionString& connectString) override {
         const std::string dataSource = connectString.Value("Data Source");
@@ -102,7 +103,7 @@ PropertyList With(std::string_view name, Variant value) {
 }
 
 class CapabilitiesTest : public testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { ado::ProviderRegistry::Register(std::make_shared<ProbeProvider>()); }
     void SetUp() override { testdb::IsolateClassRegistry(); }
 
@@ -155,14 +156,14 @@ TEST_P(LikeEscapeClauses, TrueOnlyForAnUpperCaseY) {
     EXPECT_EQ(On(*db).LikeEscapeClause(), GetParam().likeEscapeClause);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Defaults, LikeEscapeClauses,
-    testing::Values(EscapeCase{"absent", Without("Like Escape Clause"), false},
-                    EscapeCase{"Null", With("Like Escape Clause", Variant::Null()), false},
-                    EscapeCase{"N", With("Like Escape Clause", Variant("N")), false},
-                    EscapeCase{"Y", With("Like Escape Clause", Variant("Y")), true},
-                    EscapeCase{"y", With("Like Escape Clause", Variant("y")), false}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Defaults, LikeEscapeClauses,
+                         testing::Values(EscapeCase{"absent", Without("Like Escape Clause"), false},
+                                         EscapeCase{"Null", With("Like Escape Clause", Variant::Null()),
+                                                    false},
+                                         EscapeCase{"N", With("Like Escape Clause", Variant("N")), false},
+                                         EscapeCase{"Y", With("Like Escape Clause", Variant("Y")), true},
+                                         EscapeCase{"y", With("Like Escape Clause", Variant("y")), false}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // A property that the provider lacks or reports as Null gets its default, never the value of the
 // property read before it.
@@ -171,7 +172,8 @@ TEST_F(CapabilitiesTest, AbsentOrNullPropertiesTakeTheirDefaults) {
         // Only the escape clause is reported with a value; the others are Null or missing.
         PropertyList report{{"Like Escape Clause", Variant("Y")}};
         if (asNull) {
-            for (const char* name : {"DBMS Name", "DBMS Version", "Multiple Results", "Integrity Enhancement Facility"})
+            for (const char* name :
+                 {"DBMS Name", "DBMS Version", "Multiple Results", "Integrity Enhancement Facility"})
                 report.emplace_back(name, Variant::Null());
         }
         const auto db = Database(report);
@@ -212,7 +214,8 @@ TEST_F(CapabilitiesTest, LoadsOncePerProcessAndProduct) {
     // Later changes in the database are not seen: the cache is kept.
     db->Execute("DELETE FROM t_SupportedProc");
     EXPECT_TRUE(On(*db).ProcSupported("sp_TakeNumber"));
-    EXPECT_EQ(trace.SentTexts(), (std::vector<std::string>{std::string(kLoadProcedures), "DELETE FROM t_SupportedProc"}));
+    EXPECT_EQ(trace.SentTexts(),
+              (std::vector<std::string>{std::string(kLoadProcedures), "DELETE FROM t_SupportedProc"}));
 }
 
 TEST_F(CapabilitiesTest, ConcurrentFirstRequestsWaitForOneLoad) {

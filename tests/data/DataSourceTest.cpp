@@ -4,6 +4,7 @@
 #include <future>
 #include <thread>
 
+#include "TempDatabase.h"
 #include "ado/Error.h"
 #include "ado/Field.h"
 #include "ado/Recordset.h"
@@ -13,7 +14,6 @@
 #include "complus/ClassRegistry.h"
 #include "complus/TransactionScope.h"
 #include "data/CDataSource.h"
-#include "TempDatabase.h"
 
 using automation::ComError;
 using automation::Variant;
@@ -22,7 +22,7 @@ using dozud::CDataSource;
 namespace {
 
 class DataSourceTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override { testdb::IsolateClassRegistry(); }
 
     CDataSource Bound(std::string_view dbmsName = "SQLite") {
@@ -137,7 +137,7 @@ TEST_F(DataSourceTest, ConnectionPassesOpenAndStatementFailuresOn) {
 
 // A classifier that counts informational messages (SQL state "01000") as no error.
 class Classifier final : public automation::Object {
-public:
+  public:
     static inline std::atomic<int> created{0};
     static inline std::vector<std::int32_t> asked;  // numbers of the errors it was asked about
     static inline bool failing = false;
@@ -149,7 +149,7 @@ public:
         return table;
     }
 
-private:
+  private:
     static Variant IsError(Classifier&, automation::Args& args) {
         if (failing) throw ComError(0x800A0000 | 1000, "CheckADOError", "classifier broke");
         const auto error = args.at(0).As<ado::Error>();
@@ -160,7 +160,7 @@ private:
 };
 
 class HasADOErrorTest : public DataSourceTest {
-protected:
+  protected:
     void SetUp() override {
         DataSourceTest::SetUp();
         Classifier::created = 0;
@@ -181,9 +181,9 @@ protected:
                                                 "42S02"};
     static inline const ado::ErrorInfo kSecond{-2147217873, "Provider B", "Violation of key", 2627, "23000"};
     static std::string Lines(const ado::ErrorInfo& e) {
-        return "Number:" + std::to_string(e.Number) + "\r\nSource:" + e.Source + "\r\nDescription:" +
-               e.Description + "\r\nNativeError:" + std::to_string(e.NativeError) + "\r\nSQLState:" + e.SQLState +
-               "\r\n";
+        return "Number:" + std::to_string(e.Number) + "\r\nSource:" + e.Source +
+               "\r\nDescription:" + e.Description + "\r\nNativeError:" + std::to_string(e.NativeError) +
+               "\r\nSQLState:" + e.SQLState + "\r\n";
     }
 
     CDataSource ds = Bound();
@@ -230,8 +230,9 @@ TEST_F(HasADOErrorTest, ProviderFailureOfAStatementIsReported) {
         ADD_FAILURE() << "nothing raised";
     } catch (const ComError& e) {
         EXPECT_EQ(e.Number(), first->Number());
-        EXPECT_EQ(e.Description().rfind("Number:" + std::to_string(first->Number()) + "\r\nSource:" +
-                                            first->Source() + "\r\nDescription:" + first->Description() + "\r\n",
+        EXPECT_EQ(e.Description().rfind("Number:" + std::to_string(first->Number()) +
+                                            "\r\nSource:" + first->Source() +
+                                            "\r\nDescription:" + first->Description() + "\r\n",
                                         0),
                   0u)
             << e.Description();
@@ -255,8 +256,9 @@ TEST_F(HasADOErrorTest, ClassifierThatCannotBeMadeIsTheErrorRaised) {
         ADD_FAILURE() << "nothing raised";
     } catch (const ComError& e) {
         EXPECT_EQ(e.Number(), automation::CO_E_CLASSSTRING);
-        EXPECT_EQ(e.Description(), "Number:" + std::to_string(automation::CO_E_CLASSSTRING) + "\r\nDescription:" +
-                                       creationFailure + "\r\n" + Lines(kMessage) + Lines(kFailure));
+        EXPECT_EQ(e.Description(), "Number:" + std::to_string(automation::CO_E_CLASSSTRING) +
+                                       "\r\nDescription:" + creationFailure + "\r\n" + Lines(kMessage) +
+                                       Lines(kFailure));
     }
 }
 

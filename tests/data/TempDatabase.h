@@ -1,17 +1,17 @@
 #pragma once
 // A fresh SQLite database file per test, reached through the ADO layer, and a connection
 // descriptor that names it. The T-SQL front end takes no CREATE TABLE, so fixture tables are
-// declared with SQLite itself (Declare); rows go in through ADO. The descriptor's "DBMS Version" is unique per database, so that every
-// test works with cache groups of its own.
+// declared with SQLite itself (Declare); rows go in through ADO. The descriptor's "DBMS Version" is unique
+// per database, so that every test works with cache groups of its own.
+#include <sqlite3.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
-
-#include <sqlite3.h>
 
 #include "ado/Connection.h"
 #include "ado/ConnectionString.h"
@@ -23,14 +23,14 @@ namespace testdb {
 // Points the class registry at a file that does not exist, so that only the classes a test
 // registers itself are found.
 inline void IsolateClassRegistry() {
-    static const std::string path =
-        (std::filesystem::temp_directory_path() / ("dozud-no-registry-" + std::to_string(::getpid()) + ".json"))
-            .string();
+    static const std::string path = (std::filesystem::temp_directory_path() /
+                                     ("dozud-no-registry-" + std::to_string(::getpid()) + ".json"))
+                                        .string();
     ::setenv("CARDITEM_REGISTRY", path.c_str(), 1);
 }
 
 class TempDatabase {
-public:
+  public:
     explicit TempDatabase(std::string provider = "SQLite") : provider_(std::move(provider)) {
         static std::atomic<int> counter{0};
         id_ = std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
@@ -78,7 +78,7 @@ public:
         cn->Close();
     }
 
-private:
+  private:
     std::string provider_;
     std::string id_;
     std::filesystem::path path_;

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <thread>
 
+#include "TempDatabase.h"
 #include "ado/StatementTrace.h"
 #include "automation/ComError.h"
 #include "data/CDataSource.h"
-#include "TempDatabase.h"
 
 using automation::ComError;
 using dozud::CDataSource;
@@ -30,18 +30,20 @@ constexpr std::string_view kRows[] = {
 };
 
 void CreateCatalogue(const testdb::TempDatabase& db) {
-    db.Declare("CREATE TABLE t_DataTypeInfo (FDataType int NOT NULL PRIMARY KEY, FTypeName varchar(50) NOT NULL, "
+    db.Declare(
+        "CREATE TABLE t_DataTypeInfo (FDataType int NOT NULL PRIMARY KEY, FTypeName varchar(50) NOT NULL, "
         "FActualType int NOT NULL, FActualSize int NULL, FBindType int NOT NULL, FMaxPrecision int NULL, "
         "FMinScale int NULL, FMaxScale int NULL)");
     for (std::string_view row : kRows) {
-        db.Execute("INSERT INTO t_DataTypeInfo (FDataType, FTypeName, FActualType, FActualSize, FBindType, "
-                   "FMaxPrecision, FMinScale, FMaxScale) VALUES (" +
-                   std::string(row) + ")");
+        db.Execute(
+            "INSERT INTO t_DataTypeInfo (FDataType, FTypeName, FActualType, FActualSize, FBindType, "
+            "FMaxPrecision, FMinScale, FMaxScale) VALUES (" +
+            std::string(row) + ")");
     }
 }
 
 class TypeCatalogueTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         testdb::IsolateClassRegistry();
         CreateCatalogue(db);
@@ -75,17 +77,16 @@ TEST_P(TypeNames, FillPrecisionAndScaleIntoTheDeclaration) {
     EXPECT_EQ(bindType, c.bindType);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Catalogue, TypeNames,
-    testing::Values(NameCase{14, 18, 2, "decimal(18,2)", 18, 2, 131, 18, 131},
-                    NameCase{200, 50, 0, "varchar(50)", 50, 0, 200, 50, 200},
-                    NameCase{139, 18, 0, "numeric(18,0) identity", 18, 0, 131, 18, 131},
-                    NameCase{135, 12, 3, "datetime", 0, 0, 135, 8, 7},
-                    NameCase{72, 5, 1, "uniqueidentifier", 0, 0, 72, 16, 72},
-                    NameCase{6, 10, 6, "money(10,4)", 10, 4, 6, 8, 6},
-                    NameCase{6, 10, 0, "money(10,2)", 10, 2, 6, 8, 6},
-                    NameCase{5, 20, 5, "float(20,6)", 20, 6, 5, 20, 5},
-                    NameCase{129, 10, 0, "char(10) for bit data", 10, 0, 129, 10, 129}));
+INSTANTIATE_TEST_SUITE_P(Catalogue, TypeNames,
+                         testing::Values(NameCase{14, 18, 2, "decimal(18,2)", 18, 2, 131, 18, 131},
+                                         NameCase{200, 50, 0, "varchar(50)", 50, 0, 200, 50, 200},
+                                         NameCase{139, 18, 0, "numeric(18,0) identity", 18, 0, 131, 18, 131},
+                                         NameCase{135, 12, 3, "datetime", 0, 0, 135, 8, 7},
+                                         NameCase{72, 5, 1, "uniqueidentifier", 0, 0, 72, 16, 72},
+                                         NameCase{6, 10, 6, "money(10,4)", 10, 4, 6, 8, 6},
+                                         NameCase{6, 10, 0, "money(10,2)", 10, 2, 6, 8, 6},
+                                         NameCase{5, 20, 5, "float(20,6)", 20, 6, 5, 20, 5},
+                                         NameCase{129, 10, 0, "char(10) for bit data", 10, 0, 129, 10, 129}));
 
 TEST_F(TypeCatalogueTest, PrecisionAboveTheMaximumChangesNothing) {
     std::int32_t precision = 8001, scale = 3, actualType = -1, actualSize = -1, bindType = -1;
@@ -117,12 +118,13 @@ TEST_P(ActualTypes, ClampTheScaleAndReportSizeAndBinding) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, ActualTypes,
-                         testing::Values(ActualCase{6, 10, 6, 6, 4, 8, 6},      // above FMaxScale
-                                         ActualCase{6, 10, 0, 6, 2, 8, 6},      // below FMinScale
-                                         ActualCase{6, 10, 3, 6, 3, 8, 6},      // inside the bounds
-                                         ActualCase{5, 20, 5, 5, 6, 20, 5},     // crossed bounds: minimum wins
+                         testing::Values(ActualCase{6, 10, 6, 6, 4, 8, 6},   // above FMaxScale
+                                         ActualCase{6, 10, 0, 6, 2, 8, 6},   // below FMinScale
+                                         ActualCase{6, 10, 3, 6, 3, 8, 6},   // inside the bounds
+                                         ActualCase{5, 20, 5, 5, 6, 20, 5},  // crossed bounds: minimum wins
                                          ActualCase{200, 50, 7, 200, 7, 50, 200},  // no scale bounds
-                                         ActualCase{135, 99, 2, 135, 2, 8, 7},  // no precision bound, fixed size
+                                         ActualCase{135, 99, 2, 135, 2, 8,
+                                                    7},  // no precision bound, fixed size
                                          ActualCase{14, 18, 2, 131, 2, 18, 131}));
 
 TEST_F(TypeCatalogueTest, BindTypeAndUnknownType) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "../data/TempDatabase.h"
 #include "automation/ComError.h"
 #include "automation/ErrorRecord.h"
 #include "automation/Object.h"
@@ -9,7 +10,6 @@
 #include "data/CDataSource.h"
 #include "frame/CParse.h"
 #include "services/OpLog.h"
-#include "../data/TempDatabase.h"
 
 using automation::Args;
 using automation::ComError;
@@ -41,7 +41,7 @@ TEST(GetPropsItem, ReadsTheValueOfAWholeKeyUntrimmed) {
 
 // A log server that records its calls and answers as the test says.
 class FakeLogServer final : public automation::Object {
-public:
+  public:
     struct Call {
         std::vector<Variant> args;
         bool inTransaction = false;
@@ -68,7 +68,7 @@ public:
 };
 
 class WriteOpLogTest : public testing::Test {
-protected:
+  protected:
     static constexpr std::string_view kProgId = "QAVBase.LogServer";
     void SetUp() override {
         testdb::IsolateClassRegistry();
@@ -123,7 +123,8 @@ TEST_F(WriteOpLogTest, AnswersWhatTheServerReports) {
 }
 
 TEST_F(WriteOpLogTest, FailuresAnswerFalseAndLeaveAPendingErrorAsItWas) {
-    const ComError pending(5, "DozUdCardItem.CardItemUpdate.Update", "当前的项目在单据自定义项目表中被使用！");
+    const ComError pending(5, "DozUdCardItem.CardItemUpdate.Update",
+                           "当前的项目在单据自定义项目表中被使用！");
     automation::ErrorRecord::Current().Set(pending);
 
     FakeLogServer::failing = true;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "../data/TempDatabase.h"
 #include "ado/Recordset.h"
 #include "automation/ComError.h"
 #include "services/RecordConversion.h"
-#include "../data/TempDatabase.h"
 
 using automation::ComError;
 using automation::NamedValues;
@@ -14,7 +14,7 @@ using dozud::RecordToValues;
 namespace {
 
 class RecordConversionTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         // Line breaks are written with SQLite's char(), which the T-SQL front end does not offer.
         db.Declare(

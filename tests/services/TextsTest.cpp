@@ -3,12 +3,12 @@
 #include <mutex>
 #include <thread>
 
+#include "../data/TempDatabase.h"
 #include "automation/ComError.h"
 #include "automation/ErrorRecord.h"
 #include "automation/Object.h"
 #include "complus/ClassRegistry.h"
 #include "services/Texts.h"
-#include "../data/TempDatabase.h"
 
 using automation::Args;
 using automation::ComError;
@@ -28,7 +28,8 @@ TEST(LangField, AddsTheLanguageSuffixExceptForChsOrNoLanguage) {
         {"FShowName", "CHT", "FShowName_CHT"},   {"FShowName", "cht", "FShowName_cht"},
         {"c.FShowName", "EN", "c.FShowName_EN"}, {"i.FName", " CHS", "i.FName_ CHS"},
     };
-    for (const auto& [text, language, expected] : cases) EXPECT_EQ(LangField(text, language), expected) << language;
+    for (const auto& [text, language, expected] : cases)
+        EXPECT_EQ(LangField(text, language), expected) << language;
 }
 
 TEST(StripSpaces, RemovesBlanksAtOneEndAndCountsThem) {
@@ -39,9 +40,15 @@ TEST(StripSpaces, RemovesBlanksAtOneEndAndCountsThem) {
         std::string after;
     };
     const std::vector<Case> cases{
-        {"  ab  ", true, 2, "ab  "}, {"  ab  ", false, 2, "  ab"}, {"ab", true, 0, "ab"},
-        {"ab", false, 0, "ab"},      {"", true, 0, ""},            {"", false, 0, ""},
-        {"   ", true, 3, ""},        {"   ", false, 3, ""},         {"\tab\t", true, 0, "\tab\t"},
+        {"  ab  ", true, 2, "ab  "},
+        {"  ab  ", false, 2, "  ab"},
+        {"ab", true, 0, "ab"},
+        {"ab", false, 0, "ab"},
+        {"", true, 0, ""},
+        {"", false, 0, ""},
+        {"   ", true, 3, ""},
+        {"   ", false, 3, ""},
+        {"\tab\t", true, 0, "\tab\t"},
         {" \tab", true, 1, "\tab"},
     };
     for (const Case& c : cases) {
@@ -53,7 +60,7 @@ TEST(StripSpaces, RemovesBlanksAtOneEndAndCountsThem) {
 
 // What the fake text loaders were asked, in order.
 class LoaderLog {
-public:
+  public:
     std::mutex mutex;
     std::vector<std::string> events;  // "new", "base=orv", "lang=CHT", "load:key", "unload"
     bool failLoad = false;
@@ -69,7 +76,7 @@ public:
 
 // A text loader that answers "<language>:<key>" and records what it was asked.
 class FakeLoader final : public automation::Object {
-public:
+  public:
     static inline LoaderLog log;
 
     FakeLoader() { log.Add("new"); }
@@ -88,16 +95,17 @@ public:
                                      log.Add("lang=" + self.language_);
                                      return Variant();
                                  })
-                .Method<FakeLoader>("LoadString", {{"key"}},
-                                    [](FakeLoader& self, Args& a) {
-                                        log.Add("load:" + a.at(0).ToString());
-                                        if (log.failLoad) {
-                                            // A failing service leaves its error in the thread's record.
-                                            ErrorRecord::Current().Set(ComError(1001, "Loader", "no resource file"));
-                                            throw ComError(1001, "Loader", "no resource file");
-                                        }
-                                        return Variant(self.language_ + ":" + a.at(0).ToString());
-                                    })
+                .Method<FakeLoader>(
+                    "LoadString", {{"key"}},
+                    [](FakeLoader& self, Args& a) {
+                        log.Add("load:" + a.at(0).ToString());
+                        if (log.failLoad) {
+                            // A failing service leaves its error in the thread's record.
+                            ErrorRecord::Current().Set(ComError(1001, "Loader", "no resource file"));
+                            throw ComError(1001, "Loader", "no resource file");
+                        }
+                        return Variant(self.language_ + ":" + a.at(0).ToString());
+                    })
                 .Method<FakeLoader>("Unload", {}, [](FakeLoader&, Args&) {
                     log.Add("unload");
                     return Variant();
@@ -105,17 +113,18 @@ public:
         return table;
     }
 
-private:
+  private:
     std::string language_;
 };
 
 constexpr std::string_view kLoaderProgId = "D5OREZUZAZU.Loader";
 
 class LocalTextTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         testdb::IsolateClassRegistry();
-        complus::RegisterLocalClass(std::string(kLoaderProgId), {}, [] { return std::make_shared<FakeLoader>(); });
+        complus::RegisterLocalClass(std::string(kLoaderProgId), {},
+                                    [] { return std::make_shared<FakeLoader>(); });
         DropThreadLoader();
         FakeLoader::log.failLoad = false;
         FakeLoader::log.Take();
@@ -136,7 +145,7 @@ TEST_F(LocalTextTest, KeepsOuterBlanksAndQuotesAroundTheLoadedText) {
         {"'的卡片类别没有找到！", "'CHT:的卡片类别没有找到！", "的卡片类别没有找到！"},
         {" 'x' ", " 'CHT:x' ", "x"},
         {"a'b", "'CHT:a b'", "a b"},  // the second and second-to-last characters are quotes
-        {"''", "'CHT:'", ""},          // two characters: only the first and the last count
+        {"''", "'CHT:'", ""},         // two characters: only the first and the last count
         {"设备检修的固定资产类别''", "CHT:设备检修的固定资产类别''", "设备检修的固定资产类别"},
     };
     for (const auto& [text, expected, key] : table) {
@@ -164,11 +173,13 @@ TEST_F(LocalTextTest, OneLoaderPerLanguageAndThread) {
               (std::vector<std::string>{"new", "base=orv", "lang=CHT", "load:数值", "load:字符"}));
 
     LocalText("日期", "EN");
-    EXPECT_EQ(FakeLoader::log.Take(), (std::vector<std::string>{"unload", "new", "base=orv", "lang=EN", "load:日期"}));
+    EXPECT_EQ(FakeLoader::log.Take(),
+              (std::vector<std::string>{"unload", "new", "base=orv", "lang=EN", "load:日期"}));
 
     // The language compares exactly.
     LocalText("日期", "en");
-    EXPECT_EQ(FakeLoader::log.Take(), (std::vector<std::string>{"unload", "new", "base=orv", "lang=en", "load:日期"}));
+    EXPECT_EQ(FakeLoader::log.Take(),
+              (std::vector<std::string>{"unload", "new", "base=orv", "lang=en", "load:日期"}));
 
     // Another thread has a loader of its own and leaves this thread's in place.
     std::thread([] { LocalText("逻辑", "en"); }).join();
@@ -197,7 +208,8 @@ TEST_F(LocalTextTest, WithoutALoaderTheKeyStandsForTheText) {
 }
 
 TEST_F(LocalTextTest, LeavesAPendingErrorAsItWas) {
-    const ComError pending(5, "DozUdCardItem.CardItemUpdate.Create", "名称为'x'的自定义项目已经存在！", "help.chm", 42);
+    const ComError pending(5, "DozUdCardItem.CardItemUpdate.Create", "名称为'x'的自定义项目已经存在！",
+                           "help.chm", 42);
     for (const bool failing : {false, true}) {
         FakeLoader::log.failLoad = failing;
         ErrorRecord::Current().Set(pending);
