@@ -267,6 +267,9 @@ Variant CommandBuilder::ss_ExecInsertObject(const Variant& KeyFields) {
     BindInsertValues(text);
     ReplaceLast(text, ')');
     text += " select @@IDENTITY  end";
+    // Only this batch's errors may decide what is raised: a refusal left on the connection by an
+    // earlier batch must not turn an unrelated failure into errObjectExists.
+    if (const auto connection = Command().ActiveConnection()) connection->Errors()->Clear();
     try {
         Ref<ado::Recordset> rs = ExecuteQuery(std::move(text));
         if (dataSource.DBMSName() == kSqlServerName &&

@@ -2,12 +2,18 @@
 
 #include "complus/ClassRegistry.h"
 #include "complus/InterceptedObject.h"
+#include "complus/ObjectContext.h"
 #include "complus/ServerLoader.h"
 
 namespace complus {
 
 automation::ObjectRef CreateObject(std::string_view progId) {
     return detail::Activate(progId, nullptr);
+}
+
+automation::ObjectRef CreateInCurrentContext(std::string_view progId) {
+    if (const ObjectContext* context = GetObjectContext()) return context->CreateInstance(progId);
+    return CreateObject(progId);
 }
 
 std::size_t FreeUnusedLibraries() {

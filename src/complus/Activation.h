@@ -19,6 +19,11 @@ namespace complus {
 // load, and the server's own error when it cannot make the object.
 automation::ObjectRef CreateObject(std::string_view progId);
 
+// Creates the class inside the object context of the call running on this thread, so that the new
+// object shares its transaction (ObjectContext::CreateInstance); outside every call there is no
+// context to share and the object is created plainly (CreateObject). Errors as CreateObject.
+automation::ObjectRef CreateInCurrentContext(std::string_view progId);
+
 // Unloads the in-process servers that say, through DllCanUnloadNow, that they can be unloaded
 // now; retained servers stay. Answers how many were unloaded.
 std::size_t FreeUnusedLibraries();

@@ -2,6 +2,7 @@
 
 #include "automation/ChangeType.h"
 #include "automation/ComError.h"
+#include "services/Texts.h"
 
 namespace dozud {
 
@@ -39,7 +40,8 @@ std::string_view GetValue(std::string_view& rest) {
 
 }  // namespace
 
-CParse::~CParse() = default;
+// A parser's end also ends the thread's text loader, so that the next call loads its texts afresh.
+CParse::~CParse() { DropThreadLoader(); }
 
 bool CParse::ParseString(std::string_view sToParse) {
     propsString_ = std::string(sToParse);

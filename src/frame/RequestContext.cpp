@@ -42,9 +42,7 @@ void Enter(const MethodFrame& method, std::string_view classPrefix) {
 
 void CheckAccess(const CDataSource& dataSource, std::int32_t objectType, std::int32_t operation,
                  std::int32_t accessMask, const std::string& source) {
-    const complus::ObjectContext* context = complus::GetObjectContext();
-    automation::ObjectRef security = context ? context->CreateInstance("QAVBase.SecurityInfo")
-                                             : complus::CreateObject("QAVBase.SecurityInfo");
+    automation::ObjectRef security = complus::CreateInCurrentContext("QAVBase.SecurityInfo");
     automation::Args args{automation::Variant(dataSource.Parse().PropsString()), automation::Variant(objectType),
                           automation::Variant(operation), automation::Variant(accessMask), automation::Variant(true),
                           automation::Variant(source)};

@@ -32,14 +32,6 @@ bool StartsPair(std::string_view props, std::size_t at) {
     return before == std::string_view::npos || props[before] == ';';
 }
 
-// Made inside the calling object's context, so that it shares a running transaction; outside
-// every context there is none to share and the object is made plainly.
-automation::ObjectRef CreateInCallersContext(std::string_view progId) {
-    if (const complus::ObjectContext* context = complus::GetObjectContext())
-        return context->CreateInstance(progId);
-    return complus::CreateObject(progId);
-}
-
 }  // namespace
 
 std::string GetPropsItem(std::string_view key, std::string_view props) {
@@ -64,7 +56,7 @@ bool WriteOpLog(const CDataSource& dataSource, std::string_view code, std::int32
     const std::string ip = GetPropsItem("IP", props);
     const std::string machineName = GetPropsItem("MachineName", props);
     try {
-        const automation::ObjectRef logServer = CreateInCallersContext(kLogServerProgId);
+        const automation::ObjectRef logServer = complus::CreateInCurrentContext(kLogServerProgId);
         automation::Args args{automation::Variant(propsString()), automation::Variant(code),
                               automation::Variant(kind),          automation::Variant(text),
                               automation::Variant(machineName),   automation::Variant(ip)};

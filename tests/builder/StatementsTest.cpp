@@ -41,11 +41,14 @@ TEST_F(BuilderStatementsTest, EveryStatementHasItsShapeAndBindsThePresentFieldsI
     const Entries newRow{
         {"FType", Variant("1")}, {"FShowName", Variant("Supplier")}, {"FOther", Variant("x")}};
     const ShapeCase cases[] = {
-        {"plain insert",
+        {"plain insert, which ignores the filter",
          "T_Auto",
          false,
          newRow,
-         [](CommandBuilder& b) { EXPECT_TRUE(b.ExecInsert()); },
+         [](CommandBuilder& b) {
+             b.SetFilter("FID=?");
+             EXPECT_TRUE(b.ExecInsert());
+         },
          {{"INSERT INTO T_Auto (FShowName,FType) VALUES (?,?)", {Variant("Supplier"), Int(1)}}}},
         {"plain update without filter",
          "T_Item",
@@ -365,7 +368,8 @@ TEST_F(BuilderStatementsTest, TheBuilderWorksOnTheConnectionItIsGiven) {
 
 // --- the single batch ---
 
-TEST_F(BuilderStatementsTest, TheSingleBatchInsertAnswersTheIdentityAndTurnsTheServersRefusalIntoObjectExists) {
+TEST_F(BuilderStatementsTest,
+       TheSingleBatchInsertAnswersTheIdentityAndTurnsTheServersRefusalIntoObjectExists) {
     auto builder =
         ItemBuilder("T_Auto", ValuesOf({{"FShowName", Variant("Supplier")}, {"FNote", Variant("a")}}));
     EXPECT_EQ(builder->ss_ExecInsertObject(Variant("FShowName")), Variant(automation::Decimal::FromInt64(1)));
@@ -374,6 +378,13 @@ TEST_F(BuilderStatementsTest, TheSingleBatchInsertAnswersTheIdentityAndTurnsTheS
     EXPECT_EQ(exists.Number(), dozud::errObjectExists);
     EXPECT_EQ(exists.Source(), "DURER.CommandBuilder.ss_ExecInsertObject");
     EXPECT_EQ(exists.Description(), "ObjectExists");
+
+    // A failure before the batch runs is not mistaken for the refusal that the connection reported
+    // last: the value of FType does not convert to its column's type.
+    builder->Fields()->SetValue("FType", Variant("abc"));
+    EXPECT_EQ(RaisedBy([&] { builder->ss_ExecInsertObject(Variant("FShowName")); }).Number(),
+              ado::adErrDataConversion);
+    builder->Fields()->SetValue("FType", Int(1));
 
     // Any other failure keeps its number and description: FNote may not be NULL.
     builder->Fields()->SetValue("FShowName", Variant("Other"));
