@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ado/AdoError.h"
+#include "ado/postgres/PostgresProvider.h"
 #include "ado/sqlite/SqliteProvider.h"
 #include "automation/ComError.h"
 #include "automation/NoCase.h"
@@ -14,7 +15,8 @@ namespace {
 
 struct Registry {
     std::mutex mutex;
-    std::vector<std::shared_ptr<Provider>> providers{std::make_shared<sqlite::SqliteProvider>()};
+    std::vector<std::shared_ptr<Provider>> providers{std::make_shared<sqlite::SqliteProvider>(),
+                                                   std::make_shared<postgres::PostgresProvider>()};
 };
 
 Registry& TheRegistry() {

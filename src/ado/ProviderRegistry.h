@@ -6,7 +6,7 @@
 
 namespace ado {
 
-// The providers of the process by name. The SQLite provider is always there; others are added
+// The providers of the process by name. The SQLite and PostgreSQL providers are always there; others are added
 // by Register (a provider of the same name is replaced). Any thread.
 class ProviderRegistry {
   public:

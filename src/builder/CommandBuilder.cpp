@@ -11,7 +11,7 @@
 #include "ado/Parameters.h"
 #include "automation/ComError.h"
 #include "automation/NoCase.h"
-#include "builder/ErrorNumbers.h"
+#include "frame/ErrorNumbers.h"
 #include "builder/ValueChecks.h"
 #include "data/CDataSource.h"
 

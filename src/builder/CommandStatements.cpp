@@ -14,7 +14,7 @@
 #include "automation/ComError.h"
 #include "automation/Utility.h"
 #include "builder/CommandBuilder.h"
-#include "builder/ErrorNumbers.h"
+#include "frame/ErrorNumbers.h"
 #include "complus/Activation.h"
 #include "complus/ObjectContext.h"
 #include "data/CDataSource.h"
@@ -59,14 +59,6 @@ double LeadingNumber(std::string_view text) {
             value += (text[i] - '0') * scale;
     }
     return value;
-}
-
-// Inside a call the service shares the call's context (and transaction); outside every call
-// there is no context to share and it is made plainly.
-automation::ObjectRef CreateInCallersContext(std::string_view progId) {
-    if (const complus::ObjectContext* context = complus::GetObjectContext())
-        return context->CreateInstance(progId);
-    return complus::CreateObject(progId);
 }
 
 const CDataSource& Require(const std::shared_ptr<CDataSource>& dataSource, std::string_view operation) {
@@ -293,7 +285,7 @@ Variant CommandBuilder::ss_ExecInsertObject(const Variant& KeyFields) {
 
 bool CommandBuilder::IsAutoNumbered() const {
     const CDataSource& dataSource = Require(dataSource_, "IsAutoNumbered");
-    const automation::ObjectRef profile = CreateInCallersContext("QAVBase.SystemProfile");
+    const automation::ObjectRef profile = complus::CreateInCurrentContext("QAVBase.SystemProfile");
     const Variant value = profile->Call(
         "GetProfile", {Variant(dataSource.Parse().PropsString()), Variant("Base"), Variant("AutoNumbers")});
     return automation::Utility::IfNull(value, Variant(std::int32_t{0})).ToDouble() != 0;

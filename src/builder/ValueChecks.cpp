@@ -6,7 +6,7 @@
 #include "automation/ChangeType.h"
 #include "automation/ComError.h"
 #include "automation/Utility.h"
-#include "builder/ErrorNumbers.h"
+#include "frame/ErrorNumbers.h"
 
 namespace dozud {
 namespace {

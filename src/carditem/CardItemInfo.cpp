@@ -11,6 +11,7 @@
 #include "carditem/CustomItemModel.h"
 #include "carditem/QueryGuards.h"
 #include "data/CDataSource.h"
+#include "frame/ErrorNumbers.h"
 #include "frame/ErrorSource.h"
 #include "services/RecordConversion.h"
 #include "services/Texts.h"
@@ -38,7 +39,7 @@ std::string Language(const RequestContext& context) { return context.Parser()->L
 // The business error of the read methods: number 5, the current error source, the message in the
 // caller's language.
 [[noreturn]] void BusinessError(std::string description) {
-    throw ComError(automation::errInvalidProcedureCall, CurrentErrorSource(), std::move(description));
+    throw ComError(errBusinessRule, CurrentErrorSource(), std::move(description));
 }
 
 // The names of a table's columns, as the database reports them.
@@ -298,7 +299,7 @@ std::int32_t CardItemInfo::GetFileContent(const std::string& sDsn, std::int32_t 
                      std::to_string(varKey)),
              Variant::Missing());
     if (rs->Eof()) {
-        throw ComError(static_cast<std::int32_t>(0x80044041), "DOZUDCardItemInfo.CardItemInfo.GetFileContent",
+        throw ComError(errObjectNotFound, "DOZUDCardItemInfo.CardItemInfo.GetFileContent",
                        std::to_string(varKey));
     }
     const Variant size = rs->Fields()->Item(Variant("FDataSize"))->Value();

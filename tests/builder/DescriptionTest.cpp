@@ -1,7 +1,7 @@
 // Set-up of the command builder: descriptions with the catalogue's types, the presence rule, and
 // the checks of CheckFields.
 #include "BuilderFixture.h"
-#include "builder/ErrorNumbers.h"
+#include "frame/ErrorNumbers.h"
 
 namespace buildertest {
 namespace {

@@ -3,7 +3,7 @@
 #include "BuilderFixture.h"
 #include "ado/AdoError.h"
 #include "automation/Decimal.h"
-#include "builder/ErrorNumbers.h"
+#include "frame/ErrorNumbers.h"
 
 namespace buildertest {
 namespace {

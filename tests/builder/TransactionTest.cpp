@@ -2,7 +2,7 @@
 // nothing of the call written once the transaction rolls back.
 #include "BuilderFixture.h"
 #include "ado/AdoError.h"
-#include "builder/ErrorNumbers.h"
+#include "frame/ErrorNumbers.h"
 #include "complus/TransactionScope.h"
 
 namespace buildertest {

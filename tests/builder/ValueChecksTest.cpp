@@ -6,7 +6,7 @@
 
 #include "ado/DataTypeEnum.h"
 #include "automation/ComError.h"
-#include "builder/ErrorNumbers.h"
+#include "frame/ErrorNumbers.h"
 #include "builder/FieldDescriptions.h"
 #include "builder/GrowCapacity.h"
 #include "builder/ValueChecks.h"

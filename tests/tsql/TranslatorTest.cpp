@@ -40,14 +40,14 @@ TEST(Translator, ErrorsAreNotCached) {
         EXPECT_THROW(Translator::Translate("select nvl(a, 1) from t", Dialect::SQLite, catalog), SyntaxError);
 }
 
-TEST(Translator, PostgreSqlHasNoRendererYet) {
+TEST(Translator, EachDialectHasItsOwnTranslation) {
     MemoryCatalog catalog = Catalog();
-    try {
-        Translator::Translate("select 1", Dialect::PostgreSQL, catalog);
-        FAIL();
-    } catch (const automation::ComError& e) {
-        EXPECT_EQ(e.Number(), automation::E_NOTIMPL);
-    }
+    auto sqlite = Translator::Translate("select FName from T_FaGroup where FID = ?", Dialect::SQLite, catalog);
+    auto postgres = Translator::Translate("select FName from T_FaGroup where FID = ?", Dialect::PostgreSQL, catalog);
+    EXPECT_EQ(std::get<SqlStep>(sqlite->steps.at(0).action).text,
+              "SELECT [FName] AS [FName] FROM [T_FaGroup] WHERE ([FID] = ?1)");
+    EXPECT_EQ(std::get<SqlStep>(postgres->steps.at(0).action).text,
+              "SELECT \"fname\" AS \"fname\" FROM \"t_fagroup\" WHERE (\"fid\" = $1)");
 }
 
 TEST(Translator, UnknownTablesKeepTheirStar) {

@@ -5,6 +5,8 @@ namespace dozud {
 
 // The component's own error numbers. They are failure statuses already, so they reach COM
 // callers unchanged.
+// The business-rule violation; callers see it as 0x800A0005.
+inline constexpr std::int32_t errBusinessRule = 5;
 inline constexpr std::int32_t errObjectExists = static_cast<std::int32_t>(0x80044040u);
 inline constexpr std::int32_t errObjectNotFound = static_cast<std::int32_t>(0x80044041u);
 inline constexpr std::int32_t errFieldRequired = static_cast<std::int32_t>(0x80044043u);
