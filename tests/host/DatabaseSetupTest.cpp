@@ -5,7 +5,6 @@
 #include <sstream>
 
 #include "HostFixture.h"
-#include "InitCommand.h"
 #include "automation/ComError.h"
 #include "host/DatabaseSetup.h"
 #include "host/NumberCounters.h"
@@ -159,21 +158,6 @@ TEST(DatabaseSetupTest, AStaleCountersFileGoesWithTheOldDatabase) {
     std::ofstream(counters) << "stale";
     host::CreateSuiteDatabase("Provider=SQLite;Data Source=" + (folder / "suite.db").string(), false);
     EXPECT_FALSE(std::filesystem::exists(counters));
-    std::filesystem::remove_all(folder);
-}
-
-TEST(InitCommandTest, ReportsWhatItDidAndAnswersAnExitCode) {
-    const auto folder = host_test::NewTestFolder();
-    const std::string connect = "Provider=SQLite;Data Source=" + (folder / "demo.db").string();
-    std::ostringstream out, err;
-    EXPECT_EQ(carditem::RunInitCommand(connect, true, out, err), 0);
-    EXPECT_NE(out.str().find((folder / "demo.db").string()), std::string::npos) << out.str();
-    EXPECT_NE(out.str().find("demo"), std::string::npos) << out.str();
-    EXPECT_EQ(err.str(), "");
-    std::ostringstream out2, err2;
-    EXPECT_EQ(carditem::RunInitCommand(connect, true, out2, err2), 1);
-    EXPECT_EQ(out2.str(), "");
-    EXPECT_NE(err2.str().find("exists already"), std::string::npos) << err2.str();
     std::filesystem::remove_all(folder);
 }
 

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "JsonValues.h"
 #include "automation/ComError.h"
 #include "host/DatabaseSetup.h"
 
@@ -14,9 +15,9 @@ int RunInitCommand(const std::string& connectString, bool demo, std::ostream& ou
             << "\n";
         return 0;
     } catch (const automation::ComError& e) {
-        err << "carditem init: " << e.Description() << "\n";
+        err << ErrorToJson(e) << "\n";
     } catch (const std::exception& e) {
-        err << "carditem init: " << e.what() << "\n";
+        err << ErrorToJson(automation::ComError(automation::E_FAIL, "carditem.init", e.what())) << "\n";
     }
     return 1;
 }
