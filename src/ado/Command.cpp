@@ -103,40 +103,11 @@ const automation::DispatchTable& Command::Dispatch() const {
         using Self = Command;
         const Variant unspecified{std::int32_t{-1}};
         const Variant missing = Variant::Missing();
-        t.Get<Self>(
-            "ActiveConnection", {}, +[](Self& s, Args&) {
-                return s.ActiveConnection() ? Variant(s.ActiveConnection()) : Variant(nullptr);
-            });
-        auto setConnection = +[](Self& s, Args& a) {
-            s.SetActiveConnection(a[0]);
-            return Variant();
-        };
-        t.Put<Self>("ActiveConnection", {{"NewValue"}}, setConnection);
-        t.PutRef<Self>("ActiveConnection", {{"NewValue"}}, setConnection);
-        t.Get<Self>(
-            "CommandText", {}, +[](Self& s, Args&) { return Variant(s.CommandText()); });
-        t.Put<Self>(
-            "CommandText", {{"NewValue"}}, +[](Self& s, Args& a) {
-                s.SetCommandText(a[0].ToString());
-                return Variant();
-            });
-        t.Get<Self>(
-            "CommandType", {},
-            +[](Self& s, Args&) { return Variant(static_cast<std::int32_t>(s.CommandType())); });
-        t.Put<Self>(
-            "CommandType", {{"NewValue"}}, +[](Self& s, Args& a) {
-                s.SetCommandType(static_cast<CommandTypeEnum>(a[0].ToInt32()));
-                return Variant();
-            });
-        t.Get<Self>(
-            "CommandTimeout", {}, +[](Self& s, Args&) { return Variant(s.CommandTimeout()); });
-        t.Put<Self>(
-            "CommandTimeout", {{"NewValue"}}, +[](Self& s, Args& a) {
-                s.SetCommandTimeout(a[0].ToInt32());
-                return Variant();
-            });
-        t.Get<Self>(
-            "Parameters", {}, +[](Self& s, Args&) { return Variant(s.Parameters()); });
+        t.Property("ActiveConnection", &Self::ActiveConnection, &Self::SetActiveConnection, true)
+            .Property("CommandText", &Self::CommandText, &Self::SetCommandText)
+            .Property("CommandType", &Self::CommandType, &Self::SetCommandType)
+            .Property("CommandTimeout", &Self::CommandTimeout, &Self::SetCommandTimeout)
+            .Property("Parameters", &Self::Parameters);
         t.Method<Self>(
             "CreateParameter",
             {{"Name", false, true, Variant("")},

@@ -148,11 +148,7 @@ const automation::DispatchTable& Connection::Dispatch() const {
                 s.Open(a[0].ToString(), a[1].ToString(), a[2].ToString(), a[3].ToInt32());
                 return Variant();
             });
-        t.Method<Self>(
-            "Close", {}, +[](Self& s, Args&) {
-                s.Close();
-                return Variant();
-            });
+        t.Method("Close", &Self::Close);
         t.Method<Self>(
             "Execute",
             {{"CommandText"},
@@ -165,34 +161,12 @@ const automation::DispatchTable& Connection::Dispatch() const {
                 if (wanted) a[1] = affected;
                 return rs ? Variant(rs) : Variant(nullptr);
             });
-        t.Get<Self>(
-            "Errors", {}, +[](Self& s, Args&) { return Variant(s.Errors()); });
-        t.Get<Self>(
-            "Properties", {}, +[](Self& s, Args&) { return Variant(s.Properties()); });
-        t.Get<Self>(
-            "ConnectionString", {}, +[](Self& s, Args&) { return Variant(s.ConnectionString()); });
-        t.Put<Self>(
-            "ConnectionString", {{"NewValue"}}, +[](Self& s, Args& a) {
-                s.SetConnectionString(a[0].ToString());
-                return Variant();
-            });
-        t.Get<Self>(
-            "CommandTimeout", {}, +[](Self& s, Args&) { return Variant(s.CommandTimeout()); });
-        t.Put<Self>(
-            "CommandTimeout", {{"NewValue"}}, +[](Self& s, Args& a) {
-                s.SetCommandTimeout(a[0].ToInt32());
-                return Variant();
-            });
-        t.Get<Self>(
-            "CursorLocation", {},
-            +[](Self& s, Args&) { return Variant(static_cast<std::int32_t>(s.CursorLocation())); });
-        t.Put<Self>(
-            "CursorLocation", {{"NewValue"}}, +[](Self& s, Args& a) {
-                s.SetCursorLocation(static_cast<CursorLocationEnum>(a[0].ToInt32()));
-                return Variant();
-            });
-        t.Get<Self>(
-            "State", {}, +[](Self& s, Args&) { return Variant(static_cast<std::int32_t>(s.State())); });
+        t.Property("Errors", &Self::Errors)
+            .Property("Properties", &Self::Properties)
+            .Property("ConnectionString", &Self::ConnectionString, &Self::SetConnectionString)
+            .Property("CommandTimeout", &Self::CommandTimeout, &Self::SetCommandTimeout)
+            .Property("CursorLocation", &Self::CursorLocation, &Self::SetCursorLocation)
+            .Property("State", &Self::State);
         return t;
     }();
     return table;

@@ -4,7 +4,6 @@
 
 namespace ado {
 
-using automation::Args;
 using automation::Variant;
 
 std::int32_t Errors::Count() const {
@@ -35,16 +34,10 @@ const automation::DispatchTable& Errors::Dispatch() const {
     static const automation::DispatchTable table = [] {
         automation::DispatchTable t;
         using Self = Errors;
-        auto item = +[](Self& s, Args& a) { return Variant(s.Item(a[0])); };
-        t.Get<Self>(
-            "Count", {}, +[](Self& s, Args&) { return Variant(s.Count()); });
-        t.Get<Self>("Item", {{"Index"}}, item);
-        t.Method<Self>(
-            "Clear", {}, +[](Self& s, Args&) {
-                s.Clear();
-                return Variant();
-            });
-        t.Get<Self>("", {{"Index"}}, item);
+        t.Property("Count", &Self::Count)
+            .Property("Item", "Index", &Self::Item)
+            .Method("Clear", &Self::Clear)
+            .Property("", "Index", &Self::Item);
         return t;
     }();
     return table;

@@ -2,7 +2,6 @@
 
 namespace ado {
 
-using automation::Args;
 using automation::Variant;
 
 namespace {
@@ -48,23 +47,16 @@ const automation::DispatchTable& Field::Dispatch() const {
     static const automation::DispatchTable table = [] {
         automation::DispatchTable t;
         using Self = Field;
-        auto value = +[](Self& s, Args&) { return s.Value(); };
-        t.Get<Self>(
-            "Name", {}, +[](Self& s, Args&) { return Variant(s.Name()); });
-        t.Get<Self>(
-            "Type", {}, +[](Self& s, Args&) { return Variant(static_cast<std::int32_t>(s.Type())); });
-        t.Get<Self>(
-            "DefinedSize", {}, +[](Self& s, Args&) { return Variant(s.DefinedSize()); });
-        t.Get<Self>(
-            "Precision", {}, +[](Self& s, Args&) { return Variant(s.Precision()); });
-        t.Get<Self>(
-            "NumericScale", {}, +[](Self& s, Args&) { return Variant(s.NumericScale()); });
-        t.Get<Self>(
-            "ActualSize", {}, +[](Self& s, Args&) { return Variant(s.ActualSize()); });
-        t.Get<Self>("Value", {}, value);
-        t.Get<Self>("OriginalValue", {}, value);
-        t.Get<Self>("UnderlyingValue", {}, value);
-        t.Get<Self>("", {}, value);
+        t.Property("Name", &Self::Name)
+            .Property("Type", &Self::Type)
+            .Property("DefinedSize", &Self::DefinedSize)
+            .Property("Precision", &Self::Precision)
+            .Property("NumericScale", &Self::NumericScale)
+            .Property("ActualSize", &Self::ActualSize)
+            .Property("Value", &Self::Value)
+            .Property("OriginalValue", &Self::Value)
+            .Property("UnderlyingValue", &Self::Value)
+            .Property("", &Self::Value);
         return t;
     }();
     return table;

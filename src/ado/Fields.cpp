@@ -4,7 +4,6 @@
 
 namespace ado {
 
-using automation::Args;
 using automation::Variant;
 
 Fields::Fields(const std::shared_ptr<RecordCursor>& cursor) {
@@ -23,11 +22,9 @@ const automation::DispatchTable& Fields::Dispatch() const {
     static const automation::DispatchTable table = [] {
         automation::DispatchTable t;
         using Self = Fields;
-        auto item = +[](Self& s, Args& a) { return Variant(s.Item(a[0])); };
-        t.Get<Self>(
-            "Count", {}, +[](Self& s, Args&) { return Variant(s.Count()); });
-        t.Get<Self>("Item", {{"Index"}}, item);
-        t.Get<Self>("", {{"Index"}}, item);
+        t.Property("Count", &Self::Count)
+            .Property("Item", "Index", &Self::Item)
+            .Property("", "Index", &Self::Item);
         return t;
     }();
     return table;

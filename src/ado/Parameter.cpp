@@ -7,7 +7,6 @@
 
 namespace ado {
 
-using automation::Args;
 using automation::Variant;
 
 namespace {
@@ -49,58 +48,14 @@ const automation::DispatchTable& Parameter::Dispatch() const {
     static const automation::DispatchTable table = [] {
         automation::DispatchTable t;
         using Self = Parameter;
-        auto value = +[](Self& s, Args&) { return s.Value(); };
-        auto setValue = +[](Self& s, Args& a) {
-            s.SetValue(a[0]);
-            return Variant();
-        };
-        t.Get<Self>(
-            "Name", {}, +[](Self& s, Args&) { return Variant(s.Name()); });
-        t.Put<Self>(
-            "Name", {{"NewValue"}}, +[](Self& s, Args& a) {
-                s.SetName(a[0].ToString());
-                return Variant();
-            });
-        t.Get<Self>(
-            "Type", {}, +[](Self& s, Args&) { return Variant(static_cast<std::int32_t>(s.Type())); });
-        t.Put<Self>(
-            "Type", {{"NewValue"}}, +[](Self& s, Args& a) {
-                s.SetType(static_cast<DataTypeEnum>(a[0].ToInt32()));
-                return Variant();
-            });
-        t.Get<Self>(
-            "Direction", {},
-            +[](Self& s, Args&) { return Variant(static_cast<std::int32_t>(s.Direction())); });
-        t.Put<Self>(
-            "Direction", {{"NewValue"}}, +[](Self& s, Args& a) {
-                s.SetDirection(static_cast<ParameterDirectionEnum>(a[0].ToInt32()));
-                return Variant();
-            });
-        t.Get<Self>(
-            "Size", {}, +[](Self& s, Args&) { return Variant(s.Size()); });
-        t.Put<Self>(
-            "Size", {{"NewValue"}}, +[](Self& s, Args& a) {
-                s.SetSize(a[0].ToInt32());
-                return Variant();
-            });
-        t.Get<Self>(
-            "Precision", {}, +[](Self& s, Args&) { return Variant(s.Precision()); });
-        t.Put<Self>(
-            "Precision", {{"NewValue"}}, +[](Self& s, Args& a) {
-                s.SetPrecision(static_cast<std::uint8_t>(a[0].ToInt32()));
-                return Variant();
-            });
-        t.Get<Self>(
-            "NumericScale", {}, +[](Self& s, Args&) { return Variant(s.NumericScale()); });
-        t.Put<Self>(
-            "NumericScale", {{"NewValue"}}, +[](Self& s, Args& a) {
-                s.SetNumericScale(static_cast<std::uint8_t>(a[0].ToInt32()));
-                return Variant();
-            });
-        t.Get<Self>("Value", {}, value);
-        t.Put<Self>("Value", {{"NewValue"}}, setValue);
-        t.Get<Self>("", {}, value);
-        t.Put<Self>("", {{"NewValue"}}, setValue);
+        t.Property("Name", &Self::Name, &Self::SetName)
+            .Property("Type", &Self::Type, &Self::SetType)
+            .Property("Direction", &Self::Direction, &Self::SetDirection)
+            .Property("Size", &Self::Size, &Self::SetSize)
+            .Property("Precision", &Self::Precision, &Self::SetPrecision)
+            .Property("NumericScale", &Self::NumericScale, &Self::SetNumericScale)
+            .Property("Value", &Self::Value, &Self::SetValue)
+            .Property("", &Self::Value, &Self::SetValue);
         return t;
     }();
     return table;

@@ -38,10 +38,7 @@ const automation::DispatchTable& Parameters::Dispatch() const {
     static const automation::DispatchTable table = [] {
         automation::DispatchTable t;
         using Self = Parameters;
-        auto item = +[](Self& s, Args& a) { return Variant(s.Item(a[0])); };
-        t.Get<Self>(
-            "Count", {}, +[](Self& s, Args&) { return Variant(s.Count()); });
-        t.Get<Self>("Item", {{"Index"}}, item);
+        t.Property("Count", &Self::Count).Property("Item", "Index", &Self::Item);
         t.Method<Self>(
             "Append", {{"Object"}}, +[](Self& s, Args& a) {
                 s.Append(a[0]);
@@ -52,7 +49,7 @@ const automation::DispatchTable& Parameters::Dispatch() const {
                 s.Delete(a[0]);
                 return Variant();
             });
-        t.Get<Self>("", {{"Index"}}, item);
+        t.Property("", "Index", &Self::Item);
         return t;
     }();
     return table;

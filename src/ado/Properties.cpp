@@ -5,7 +5,6 @@
 
 namespace ado {
 
-using automation::Args;
 using automation::Variant;
 
 std::int32_t Properties::Count() const {
@@ -53,16 +52,10 @@ const automation::DispatchTable& Properties::Dispatch() const {
     static const automation::DispatchTable table = [] {
         automation::DispatchTable t;
         using Self = Properties;
-        auto item = +[](Self& s, Args& a) { return Variant(s.Item(a[0])); };
-        t.Get<Self>(
-            "Count", {}, +[](Self& s, Args&) { return Variant(s.Count()); });
-        t.Get<Self>("Item", {{"Index"}}, item);
-        t.Method<Self>(
-            "Refresh", {}, +[](Self& s, Args&) {
-                s.Refresh();
-                return Variant();
-            });
-        t.Get<Self>("", {{"Index"}}, item);
+        t.Property("Count", &Self::Count)
+            .Property("Item", "Index", &Self::Item)
+            .Method("Refresh", &Self::Refresh)
+            .Property("", "Index", &Self::Item);
         return t;
     }();
     return table;

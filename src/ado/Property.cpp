@@ -28,17 +28,11 @@ const automation::DispatchTable& Property::Dispatch() const {
     static const automation::DispatchTable table = [] {
         automation::DispatchTable t;
         using Self = Property;
-        t.Get<Self>(
-            "Name", {}, +[](Self& s, Args&) { return Variant(s.Name()); });
-        t.Get<Self>(
-            "Value", {}, +[](Self& s, Args&) { return s.Value(); });
-        t.Get<Self>(
-            "Type", {}, +[](Self& s, Args&) { return Variant(static_cast<std::int32_t>(s.Type())); });
+        t.Property("Name", &Self::Name).Property("Value", &Self::Value).Property("Type", &Self::Type);
         // Attributes: adPropRead (0x200); the provider's properties are read-only.
         t.Get<Self>(
             "Attributes", {}, +[](Self&, Args&) { return Variant(std::int32_t{0x200}); });
-        t.Get<Self>(
-            "", {}, +[](Self& s, Args&) { return s.Value(); });
+        t.Property("", &Self::Value);
         return t;
     }();
     return table;

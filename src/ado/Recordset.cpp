@@ -201,12 +201,6 @@ const automation::DispatchTable& Recordset::Dispatch() const {
             if (a.empty() || a[0].IsMissing()) return Variant(s.Fields());
             return Variant(s.Fields()->Item(a[0]));
         };
-        auto method = [&t](const char* name, void (Self::*fn)()) {
-            t.Add({name, automation::InvokeKind::Method, {}, [fn](automation::Object& self, Args&) {
-                       (static_cast<Self&>(self).*fn)();
-                       return Variant();
-                   }});
-        };
         t.Method<Self>(
             "Open",
             {{"Source", false, true, missing},
@@ -218,11 +212,11 @@ const automation::DispatchTable& Recordset::Dispatch() const {
                 s.Open(a[0], a[1], a[2].ToInt32(), a[3].ToInt32(), a[4].ToInt32());
                 return Variant();
             });
-        method("Close", &Self::Close);
-        method("MoveFirst", &Self::MoveFirst);
-        method("MoveNext", &Self::MoveNext);
-        method("MovePrevious", &Self::MovePrevious);
-        method("MoveLast", &Self::MoveLast);
+        t.Method("Close", &Self::Close)
+            .Method("MoveFirst", &Self::MoveFirst)
+            .Method("MoveNext", &Self::MoveNext)
+            .Method("MovePrevious", &Self::MovePrevious)
+            .Method("MoveLast", &Self::MoveLast);
         t.Method<Self>(
             "NextRecordset", {{"RecordsAffected", true, true, missing}}, +[](Self& s, Args& a) {
                 Variant affected;
@@ -230,50 +224,14 @@ const automation::DispatchTable& Recordset::Dispatch() const {
                 if (!a[0].IsMissing()) a[0] = affected;
                 return next ? Variant(next) : Variant(nullptr);
             });
-        t.Get<Self>(
-            "EOF", {}, +[](Self& s, Args&) { return Variant(s.Eof()); });
-        t.Get<Self>(
-            "BOF", {}, +[](Self& s, Args&) { return Variant(s.Bof()); });
-        t.Get<Self>(
-            "RecordCount", {}, +[](Self& s, Args&) { return Variant(s.RecordCount()); });
+        t.Property("EOF", &Self::Eof).Property("BOF", &Self::Bof).Property("RecordCount", &Self::RecordCount);
         t.Get<Self>("Fields", {{"Index", false, true, missing}}, fields);
-        t.Get<Self>(
-            "State", {}, +[](Self& s, Args&) { return Variant(static_cast<std::int32_t>(s.State())); });
-        t.Get<Self>(
-            "Source", {}, +[](Self& s, Args&) { return Variant(s.Source()); });
-        t.Get<Self>(
-            "ActiveConnection", {}, +[](Self& s, Args&) {
-                return s.ActiveConnection() ? Variant(s.ActiveConnection()) : Variant(nullptr);
-            });
-        auto setConnection = +[](Self& s, Args& a) {
-            s.SetActiveConnection(a[0]);
-            return Variant();
-        };
-        t.Put<Self>("ActiveConnection", {{"NewValue"}}, setConnection);
-        t.PutRef<Self>("ActiveConnection", {{"NewValue"}}, setConnection);
-        t.Get<Self>(
-            "CursorLocation", {},
-            +[](Self& s, Args&) { return Variant(static_cast<std::int32_t>(s.CursorLocation())); });
-        t.Put<Self>(
-            "CursorLocation", {{"NewValue"}}, +[](Self& s, Args& a) {
-                s.SetCursorLocation(static_cast<CursorLocationEnum>(a[0].ToInt32()));
-                return Variant();
-            });
-        t.Get<Self>(
-            "CursorType", {},
-            +[](Self& s, Args&) { return Variant(static_cast<std::int32_t>(s.CursorType())); });
-        t.Put<Self>(
-            "CursorType", {{"NewValue"}}, +[](Self& s, Args& a) {
-                s.SetCursorType(static_cast<CursorTypeEnum>(a[0].ToInt32()));
-                return Variant();
-            });
-        t.Get<Self>(
-            "LockType", {}, +[](Self& s, Args&) { return Variant(static_cast<std::int32_t>(s.LockType())); });
-        t.Put<Self>(
-            "LockType", {{"NewValue"}}, +[](Self& s, Args& a) {
-                s.SetLockType(static_cast<LockTypeEnum>(a[0].ToInt32()));
-                return Variant();
-            });
+        t.Property("State", &Self::State)
+            .Property("Source", &Self::Source)
+            .Property("ActiveConnection", &Self::ActiveConnection, &Self::SetActiveConnection, true)
+            .Property("CursorLocation", &Self::CursorLocation, &Self::SetCursorLocation)
+            .Property("CursorType", &Self::CursorType, &Self::SetCursorType)
+            .Property("LockType", &Self::LockType, &Self::SetLockType);
         t.Get<Self>("", {{"Index", false, true, missing}}, fields);
         return t;
     }();

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -33,6 +34,35 @@ struct MemberInfo {
     std::function<Variant(Object& self, Args& args)> call;
 };
 
+// The value a property getter's result travels as: an enumeration as its std::int32_t, an object
+// reference as the object (a null one as Nothing), anything else as the Variant of that type.
+template <class G>
+Variant ToVariant(const G& value) {
+    if constexpr (std::is_enum_v<G>)
+        return Variant(static_cast<std::int32_t>(value));
+    else
+        return Variant(value);
+}
+
+// A property put's new value converted to the setter's parameter type S: an enumeration or an
+// integer of up to 32 bits through ToInt32 and a cast (a narrower integer keeps the low bits),
+// bool through ToBool, std::string and std::string_view through ToString, a Variant as it is.
+// The conversions raise ChangeType's errors (DISP_E_TYPEMISMATCH, DISP_E_OVERFLOW).
+template <class S>
+decltype(auto) FromVariant(const Variant& value) {
+    using D = std::remove_cvref_t<S>;
+    if constexpr (std::is_same_v<D, Variant>)
+        return (value);
+    else if constexpr (std::is_same_v<D, bool>)
+        return value.ToBool();
+    else if constexpr (std::is_enum_v<D> || (std::is_integral_v<D> && sizeof(D) <= sizeof(std::int32_t)))
+        return static_cast<D>(value.ToInt32());
+    else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>)
+        return value.ToString();  // a string_view parameter sees the temporary for the whole call
+    else
+        static_assert(std::is_same_v<D, Variant>, "no conversion from Variant to this setter's parameter");
+}
+
 // The members of one class that are reachable by name. Built once per class and shared.
 // The empty name stands for the default member. Immutable after construction: any thread.
 class DispatchTable {
@@ -59,6 +89,45 @@ public:
     DispatchTable& PutRef(std::string name, std::vector<ParamInfo> params, Variant (*fn)(T&, Args&)) {
         return Add({std::move(name), InvokeKind::PropertyPutRef, std::move(params),
                     [fn](Object& self, Args& a) { return fn(static_cast<T&>(self), a); }});
+    }
+
+    // A method without arguments that returns nothing (Empty to the caller).
+    template <class T>
+    DispatchTable& Method(std::string name, void (T::*fn)()) {
+        return Add({std::move(name), InvokeKind::Method, {}, [fn](Object& self, Args&) {
+                        (static_cast<T&>(self).*fn)();
+                        return Variant();
+                    }});
+    }
+    // A read-only property: its get returns the getter's result through ToVariant.
+    template <class T, class G>
+    DispatchTable& Property(std::string name, G (T::*get)() const) {
+        return Add({std::move(name), InvokeKind::PropertyGet, {}, [get](Object& self, Args&) {
+                        return ToVariant((static_cast<const T&>(self).*get)());
+                    }});
+    }
+    // A read-only property with one argument (a collection's Item), named `param` and converted
+    // for the getter through FromVariant.
+    template <class T, class G, class I>
+    DispatchTable& Property(std::string name, std::string param, G (T::*get)(I) const) {
+        return Add(
+            {std::move(name), InvokeKind::PropertyGet, {{std::move(param)}}, [get](Object& self, Args& a) {
+                 return ToVariant((static_cast<const T&>(self).*get)(FromVariant<I>(a[0])));
+             }});
+    }
+    // A read/write property: the get as above and a put (with `alsoPutRef`, a put-ref too) whose
+    // one argument "NewValue" reaches the setter through FromVariant. The puts return Empty.
+    template <class T, class G, class S>
+    DispatchTable& Property(std::string name, G (T::*get)() const, void (T::*set)(S),
+                            bool alsoPutRef = false) {
+        Property(name, get);
+        auto put = [set](Object& self, Args& a) {
+            (static_cast<T&>(self).*set)(FromVariant<S>(a[0]));
+            return Variant();
+        };
+        Add({name, InvokeKind::PropertyPut, {{"NewValue"}}, put});
+        if (alsoPutRef) Add({name, InvokeKind::PropertyPutRef, {{"NewValue"}}, put});
+        return *this;
     }
 
     // The member for a name and kind. A method call also reaches a property get and the other

@@ -58,10 +58,7 @@ const automation::DispatchTable& SharedPropertyGroup::Dispatch() const {
                 a[1] = exists;
                 return property;
             });
-        t.Get<SharedPropertyGroup>(
-            "PropertyByPosition", {{"Index"}}, +[](SharedPropertyGroup& self, Args& a) {
-                return Variant(self.PropertyByPosition(automation::ArgInt32(a, 0)));
-            });
+        t.Property("PropertyByPosition", "Index", &SharedPropertyGroup::PropertyByPosition);
         t.Method<SharedPropertyGroup>(
             "CreateProperty", {{"Name"}, {"fExists", true}}, +[](SharedPropertyGroup& self, Args& a) {
                 bool exists = false;
@@ -69,10 +66,7 @@ const automation::DispatchTable& SharedPropertyGroup::Dispatch() const {
                 a[1] = exists;
                 return property;
             });
-        t.Get<SharedPropertyGroup>(
-            "Property", {{"Name"}}, +[](SharedPropertyGroup& self, Args& a) {
-                return Variant(self.Property(automation::ArgString(a, 0)));
-            });
+        t.Property("Property", "Name", &SharedPropertyGroup::Property);
         return t;
     }();
     return table;

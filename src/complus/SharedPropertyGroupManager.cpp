@@ -74,10 +74,7 @@ const automation::DispatchTable& SharedPropertyGroupManager::Dispatch() const {
                 a[3] = exists;
                 return group;
             });
-        t.Get<SharedPropertyGroupManager>(
-            "Group", {{"Name"}}, +[](SharedPropertyGroupManager& self, Args& a) {
-                return Variant(self.Group(automation::ArgString(a, 0)));
-            });
+        t.Property("Group", "Name", &SharedPropertyGroupManager::Group);
         return t;
     }();
     return table;

@@ -3,6 +3,7 @@
 
 #include <thread>
 
+#include "RaisedBy.h"
 #include "TestDatabase.h"
 #include "ado/Command.h"
 #include "ado/Recordset.h"
@@ -16,17 +17,7 @@ namespace {
 using automation::ComError;
 using automation::Decimal;
 using automation::Variant;
-
-template <class F>
-ComError RaisedBy(F&& body) {
-    try {
-        body();
-    } catch (const ComError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no error raised";
-    return ComError(0);
-}
+using test::RaisedBy;
 
 // Reads the database file directly, beside the layer under test.
 class RawDatabase {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "RaisedBy.h"
 #include "TestDatabase.h"
 #include "ado/AdoError.h"
 #include "ado/Command.h"
@@ -16,17 +17,7 @@ namespace {
 using automation::ComError;
 using automation::Decimal;
 using automation::Variant;
-
-template <class F>
-ComError RaisedBy(F&& body) {
-    try {
-        body();
-    } catch (const ComError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no error raised";
-    return ComError(0);
-}
+using test::RaisedBy;
 
 class Commands : public ::testing::Test {
   protected:

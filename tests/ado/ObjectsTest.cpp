@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "RaisedBy.h"
 #include "TestDatabase.h"
 #include "ado/AdoError.h"
 #include "ado/Command.h"
@@ -14,18 +15,7 @@ namespace {
 using automation::ComError;
 using automation::InvokeKind;
 using automation::Variant;
-
-// The ComError that `body` raises; fails the test when it raises none.
-template <class F>
-ComError RaisedBy(F&& body) {
-    try {
-        body();
-    } catch (const ComError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no error raised";
-    return ComError(0);
-}
+using test::RaisedBy;
 
 class AdoObjects : public ::testing::Test {
   protected:

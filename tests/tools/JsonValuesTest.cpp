@@ -34,7 +34,9 @@ TEST(JsonValues, ScalarsComeInAsTheirAutomationTypes) {
         SCOPED_TRACE(c.json);
         const Variant v = In(c.json);
         EXPECT_EQ(v.Type(), c.vt);
-        if (*c.text) EXPECT_EQ(v.ToString(), c.text);
+        if (*c.text) {
+            EXPECT_EQ(v.ToString(), c.text);
+        }
     }
     EXPECT_TRUE(In(R"({"$missing": true})").IsMissing());
     EXPECT_EQ(In(R"({"$bytes": "AAH/"})").Get<ByteArray>().bytes, (std::vector<std::uint8_t>{0, 1, 255}));
