@@ -35,14 +35,19 @@ Pg Connect(const ado::ConnectionString& server, const std::string& database) {
     const std::string host = server.Value("host", "127.0.0.1"), port = server.Value("port", "5432"),
                       user = server.Value("user id"), password = server.Value("password");
     const char* keys[] = {"host", "port", "dbname", "user", "password", nullptr};
-    const char* values[] = {host.c_str(), port.c_str(), database.c_str(), user.c_str(),
-                            password.empty() ? nullptr : password.c_str(), nullptr};
+    const char* values[] = {host.c_str(),
+                            port.c_str(),
+                            database.c_str(),
+                            user.c_str(),
+                            password.empty() ? nullptr : password.c_str(),
+                            nullptr};
     Pg c(PQconnectdbParams(keys, values, 0), PQfinish);
     if (PQstatus(c.get()) != CONNECTION_OK) {
         std::fprintf(stderr, "postgres_bench: %s", PQerrorMessage(c.get()));
         std::exit(1);
     }
-    PQsetNoticeProcessor(c.get(), [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        c.get(), [](void*, const char*) {}, nullptr);
     return c;
 }
 
@@ -64,7 +69,8 @@ struct Database {
              "CREATE TABLE t_item (fid integer NOT NULL PRIMARY KEY, fnumber varchar(40) COLLATE tsql_ci, "
              "fname varchar(80) COLLATE tsql_ci, famount numeric(18,2), fqty integer);"
              "INSERT INTO t_item SELECT i, '01.' || i, 'Item ' || i, i * 1.25, i % 17 "
-             "FROM generate_series(1, " + std::to_string(kRows) + ") AS i; ANALYZE t_item");
+             "FROM generate_series(1, " +
+                 std::to_string(kRows) + ") AS i; ANALYZE t_item");
     }
     ~Database() {
         ado::SessionPool::Instance().Clear();
@@ -77,8 +83,8 @@ std::unique_ptr<Database> theDatabase;
 
 void RawLibpqPointSelect(benchmark::State& state) {
     Pg c = Connect(theDatabase->server, theDatabase->name);
-    PQclear(PQprepare(c.get(), "point", "SELECT fid, fnumber, fname, famount, fqty FROM t_item WHERE fid = $1", 0,
-                      nullptr));
+    PQclear(PQprepare(c.get(), "point",
+                      "SELECT fid, fnumber, fname, famount, fqty FROM t_item WHERE fid = $1", 0, nullptr));
     int id = 0;
     for (auto _ : state) {
         const std::string key = std::to_string(id++ % kRows + 1);

@@ -2,7 +2,11 @@
 
 #include <system_error>
 
+#include "ado/ConnectionString.h"
+#include "ado/ProviderError.h"
+#include "ado/postgres/PostgresScript.h"
 #include "automation/ComError.h"
+#include "automation/NoCase.h"
 #include "host/DatabaseScripts.h"
 #include "host/NumberCounters.h"
 #include "host/SqliteFile.h"
@@ -13,9 +17,27 @@ namespace {
 
 constexpr const char* kSource = "carditem.init";
 
+std::filesystem::path CreatePostgresDatabase(const ado::ConnectionString& connectString, bool demo) {
+    const std::string described = ado::postgres::Describe(connectString);
+    try {
+        if (ado::postgres::HasTable(connectString, "T_FaCardItemDefine"))
+            throw automation::ComError(automation::E_FAIL, kSource,
+                                       "The database " + described + " holds the suite's tables already");
+        std::string script(PostgresSchemaScript());
+        if (demo) script += PostgresDemoScript();
+        ado::postgres::RunScript(connectString, script);
+    } catch (const ado::ProviderError& e) {
+        throw automation::ComError(automation::E_FAIL, kSource,
+                                   "Cannot create the suite's database " + described + ": " + e.what());
+    }
+    return described;
+}
+
 }  // namespace
 
 std::filesystem::path CreateSuiteDatabase(std::string_view connectString, bool demo) {
+    const auto parsed = ado::ConnectionString::Parse(connectString);
+    if (automation::EqualsNoCase(parsed.Value("provider"), "PostgreSQL")) return CreatePostgresDatabase(parsed, demo);
     const std::filesystem::path path = SqliteDatabasePath(connectString, kSource);
     std::error_code ec;
     if (std::filesystem::exists(path, ec) && std::filesystem::file_size(path, ec) > 0)

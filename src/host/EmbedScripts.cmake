@@ -1,6 +1,7 @@
 # Writes a C++ source that holds the database scripts as string literals, so that the programs
 # that create a database do not depend on the source tree at run time.
-#   cmake -DOUTPUT=<file.cpp> -DSCHEMA=<schema.sql> -DDEMO=<demo.sql> -P EmbedScripts.cmake
+#   cmake -DOUTPUT=<file.cpp> -DSCHEMA=<schema.sql> -DDEMO=<demo.sql>
+#         -DPG_SCHEMA=<schema.sql> -DPG_DEMO=<demo.sql> -P EmbedScripts.cmake
 function(embed variable file)
   file(READ "${file}" text)
   string(FIND "${text}" ")sql\"" clash)
@@ -12,7 +13,9 @@ endfunction()
 
 embed(schema "${SCHEMA}")
 embed(demo "${DEMO}")
-file(WRITE "${OUTPUT}.tmp" "// Generated from db/sqlite by EmbedScripts.cmake; do not edit.
+embed(pg_schema "${PG_SCHEMA}")
+embed(pg_demo "${PG_DEMO}")
+file(WRITE "${OUTPUT}.tmp" "// Generated from db/sqlite and db/postgres by EmbedScripts.cmake; do not edit.
 #include \"host/DatabaseScripts.h\"
 
 namespace host {
@@ -23,6 +26,14 @@ std::string_view SqliteSchemaScript() {
 
 std::string_view SqliteDemoScript() {
     return R\"sql(${demo})sql\";
+}
+
+std::string_view PostgresSchemaScript() {
+    return R\"sql(${pg_schema})sql\";
+}
+
+std::string_view PostgresDemoScript() {
+    return R\"sql(${pg_demo})sql\";
 }
 
 }  // namespace host

@@ -17,6 +17,7 @@
 #include "automation/ValueList.h"
 #include "complus/Activation.h"
 #include "host/DatabaseSetup.h"
+#include "../postgres/PgDatabase.h"
 
 using namespace automation;
 
@@ -25,9 +26,15 @@ namespace {
 class CardItemInfoTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        folder_ = std::filesystem::temp_directory_path() / ("carditem-info-" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder_);
-        connect_ = "Provider=SQLite;Data Source=" + (folder_ / "fixture.db").string();
+        // On PostgreSQL when CARDITEM_TEST_PG names a server, else on SQLite.
+        if (!pgtest::ServerConnectString().empty()) {
+            postgres_ = std::make_unique<pgtest::PgDatabase>();
+            connect_ = postgres_->ConnectString();
+        } else {
+            folder_ = std::filesystem::temp_directory_path() / ("carditem-info-" + std::to_string(getpid()));
+            std::filesystem::create_directories(folder_);
+            connect_ = "Provider=SQLite;Data Source=" + (folder_ / "fixture.db").string();
+        }
         host::CreateSuiteDatabase(connect_, /*demo=*/false);
         auto cn = ado::Connection::New();
         cn->Open(connect_);
@@ -84,10 +91,14 @@ protected:
         command->Execute();
     }
 
-    static void TearDownTestSuite() { std::filesystem::remove_all(folder_); }
+    static void TearDownTestSuite() {
+        postgres_.reset();
+        if (!folder_.empty()) std::filesystem::remove_all(folder_);
+    }
 
     static std::string Dsn(const std::string& language = "CHS", const std::string& user = "admin") {
-        return "ConnectString={" + connect_ + "};DBMS Name=SQLite;DBMS Version=3;LANGUAGE=" + language +
+        const std::string dbms = postgres_ ? "DBMS Name=PostgreSQL;DBMS Version=15" : "DBMS Name=SQLite;DBMS Version=3";
+        return "ConnectString={" + connect_ + "};" + dbms + ";LANGUAGE=" + language +
                ";UserName=" + user + ";UserID=" + (user == "admin" ? "1" : "5");
     }
 
@@ -131,6 +142,7 @@ protected:
 
     static inline std::filesystem::path folder_;
     static inline std::string connect_;
+    static inline std::unique_ptr<pgtest::PgDatabase> postgres_;
 };
 
 TEST_F(CardItemInfoTest, GetListReadsSystemItemsAndWhatTheCategoryChainOffers) {

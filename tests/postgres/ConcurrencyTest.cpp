@@ -27,7 +27,8 @@ struct Backend {
 
 Backend SqliteBackend() {
     const std::string path =
-        (std::filesystem::temp_directory_path() / ("concurrency_" + std::to_string(::getpid()) + ".db")).string();
+        (std::filesystem::temp_directory_path() / ("concurrency_" + std::to_string(::getpid()) + ".db"))
+            .string();
     std::filesystem::remove(path);
     sqlite3* raw = nullptr;
     sqlite3_open(path.c_str(), &raw);
@@ -55,11 +56,12 @@ void Hammer(const std::string& connectString, int thread, std::atomic<int>& fail
                 auto cn = ado::Connection::New();
                 cn->Open(connectString);
                 const int seq = t * kRowsPerTransaction + r;
-                cn->Execute("insert into T_Entry (FThread, FSeq, FText) values (" + std::to_string(thread) + ", " +
-                            std::to_string(seq) + ", 'row')");
+                cn->Execute("insert into T_Entry (FThread, FSeq, FText) values (" + std::to_string(thread) +
+                            ", " + std::to_string(seq) + ", 'row')");
                 cn->Execute("update T_Counter set FValue = FValue + 1 where FID = 1");
-                auto seen = cn->Execute("select count(*) from T_Entry where FThread = " + std::to_string(thread) +
-                                        " and FSeq >= " + std::to_string(t * kRowsPerTransaction));
+                auto seen =
+                    cn->Execute("select count(*) from T_Entry where FThread = " + std::to_string(thread) +
+                                " and FSeq >= " + std::to_string(t * kRowsPerTransaction));
                 if (seen->Fields()->Item(Variant(std::int32_t{0}))->Value().ToInt32() != r + 1) ++failures;
             }
             if (t % 3 == 2)
@@ -103,7 +105,8 @@ TEST(Concurrency, EightEnlistedWritersOnPostgres) {
     pgtest::PgDatabase db;
     db.Open();
     db.Schema(
-        "CREATE TABLE t_entry (fthread integer NOT NULL, fseq integer NOT NULL, ftext varchar(20) COLLATE tsql_ci, "
+        "CREATE TABLE t_entry (fthread integer NOT NULL, fseq integer NOT NULL, ftext varchar(20) COLLATE "
+        "tsql_ci, "
         "PRIMARY KEY (fthread, fseq)); CREATE TABLE t_counter (fid integer PRIMARY KEY, fvalue integer);"
         "INSERT INTO t_counter VALUES (1, 0)");
     RunEightThreads(db.ConnectString());

@@ -64,7 +64,8 @@ TEST_P(PgCorpus, RunsOnPostgres) {
 
 std::string NameOf(const ::testing::TestParamInfo<Shape>& info) {
     std::string name;
-    for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    for (const char* p = info.param.name; *p; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
     return name;
 }
 

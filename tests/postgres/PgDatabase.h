@@ -31,8 +31,8 @@ inline constexpr const char* kHowToStart =
     "and run the tests again.";
 
 // Skips the calling test when no server is configured.
-#define PG_REQUIRE_SERVER()                                                       \
-    do {                                                                          \
+#define PG_REQUIRE_SERVER()                                                                 \
+    do {                                                                                    \
         if (::pgtest::ServerConnectString().empty()) GTEST_SKIP() << ::pgtest::kHowToStart; \
     } while (0)
 
@@ -79,11 +79,16 @@ class PgDatabase {
         const std::string host = cs.Value("host", "127.0.0.1"), port = cs.Value("port", "5432"),
                           user = cs.Value("user id"), password = cs.Value("password");
         const char* keys[] = {"host", "port", "dbname", "user", "password", nullptr};
-        const char* values[] = {host.c_str(), port.c_str(), database.c_str(), user.c_str(),
-                                password.empty() ? nullptr : password.c_str(), nullptr};
+        const char* values[] = {host.c_str(),
+                                port.c_str(),
+                                database.c_str(),
+                                user.c_str(),
+                                password.empty() ? nullptr : password.c_str(),
+                                nullptr};
         std::unique_ptr<PGconn, void (*)(PGconn*)> c(PQconnectdbParams(keys, values, 0), PQfinish);
         EXPECT_EQ(PQstatus(c.get()), CONNECTION_OK) << PQerrorMessage(c.get());
-        PQsetNoticeProcessor(c.get(), [](void*, const char*) {}, nullptr);
+        PQsetNoticeProcessor(
+            c.get(), [](void*, const char*) {}, nullptr);
         return c;
     }
 

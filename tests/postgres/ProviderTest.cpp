@@ -63,7 +63,8 @@ TEST_F(PgProvider, ValuesComeBackAsTheirColumnsVariantTypes) {
 }
 
 TEST_F(PgProvider, FieldsDescribeTheDeclaredTypesAndNames) {
-    auto fields = db->Open()->Execute("select *, fname as Alias, fid + 1 from t_card where FID = 1")->Fields();
+    auto fields =
+        db->Open()->Execute("select *, fname as Alias, fid + 1 from t_card where FID = 1")->Fields();
     struct Case {
         const char* name;  // as the field reports it
         ado::DataTypeEnum type;

@@ -44,12 +44,15 @@ TEST_F(PgSemantics, NamesCompareWithoutRegardToCase) {
 }
 
 TEST_F(PgSemantics, IsNullTakesItsFirstArgumentsType) {
-    EXPECT_EQ(Column("select isnull(fname, 'abcdefghijklmnop') from t_group where fid = 3"), Rows{"abcdefghij"});
-    EXPECT_EQ(Column("select isnull(fgroupid, '') + 1 from t_groupitem order by fid"), (Rows{"2", "2", "3", "4"}));
+    EXPECT_EQ(Column("select isnull(fname, 'abcdefghijklmnop') from t_group where fid = 3"),
+              Rows{"abcdefghij"});
+    EXPECT_EQ(Column("select isnull(fgroupid, '') + 1 from t_groupitem order by fid"),
+              (Rows{"2", "2", "3", "4"}));
 }
 
 TEST_F(PgSemantics, UpdateFromWritesTheTargetThatFromNames) {
-    db->Run("update i set FCode = g.FName from t_group g, t_groupitem i where g.FID = i.FGroupID and g.FID = 1");
+    db->Run(
+        "update i set FCode = g.FName from t_group g, t_groupitem i where g.FID = i.FGroupID and g.FID = 1");
     EXPECT_EQ(Column("select FCode from t_groupitem where FGroupID = 1"), (Rows{"One", "One"}));
     EXPECT_EQ(Column("select FCode from t_groupitem where FGroupID = 2"), Rows{""});
 }
@@ -79,7 +82,8 @@ TEST_F(PgSemantics, SelectIntoMakesATableWithTheSourcesTypes) {
 
 TEST_F(PgSemantics, IfElseRunsOneBranch) {
     const std::string text =
-        "if exists (select * from t_groupitem where FGroupID=? AND FFieldID=?) raiserror('ObjectExists', 16, 1) "
+        "if exists (select * from t_groupitem where FGroupID=? AND FFieldID=?) raiserror('ObjectExists', 16, "
+        "1) "
         "else begin insert into t_groupitem(FGroupID,FFieldID) values (?,?) select @@IDENTITY  end";
     auto cmd = db->Open();
     std::vector<Variant> values{Variant(std::int32_t{2}), Variant(std::int32_t{20}), Variant(std::int32_t{2}),
@@ -96,7 +100,8 @@ TEST_F(PgSemantics, IfElseRunsOneBranch) {
 }
 
 TEST_F(PgSemantics, SysObjectsAndObjectIdKnowTheTables) {
-    EXPECT_EQ(Column("select name from sysobjects where name = 't_groupitem' and xtype = 'U'"), Rows{"T_GroupItem"});
+    EXPECT_EQ(Column("select name from sysobjects where name = 't_groupitem' and xtype = 'U'"),
+              Rows{"T_GroupItem"});
     EXPECT_EQ(Column("select count(*) from sysobjects where id = object_id('dbo.[T_GROUPITEM]')"), Rows{"1"});
     EXPECT_EQ(Column("select count(*) from t_group where object_id('t_missing') is null"), Rows{"3"});
 }

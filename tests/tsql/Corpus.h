@@ -1,6 +1,7 @@
 #pragma once
 // Every statement shape that the component sends, with the component's exact spacing and case,
 // and the values of its `?` marks: run on each backend against the tables of SuiteSchema.h.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,11 @@ struct Shape {
     std::string text;
     std::vector<V> values;
 };
+
+// Test listings name a shape by its name.
+inline void PrintTo(const Shape& shape, std::ostream* os) {
+    *os << shape.name;
+}
 
 inline const std::vector<Shape>& Corpus() {
     static const std::vector<Shape> corpus{

@@ -17,17 +17,28 @@ std::optional<tsql::SqlType> DeclaredType(std::string_view typeName, std::string
         std::string_view tsql;
     };
     static constexpr Form kForms[] = {
-        {"character varying", "varchar"}, {"character", "char"},      {"timestamp(0)", "smalldatetime"},
-        {"timestamp", "datetime"},        {"integer", "int"},         {"smallint", "smallint"},
-        {"bigint", "bigint"},             {"numeric", "numeric"},     {"double precision", "float"},
-        {"real", "real"},                 {"text", "text"},           {"bytea", "varbinary(max)"},
-        {"boolean", "bit"},               {"uuid", "uniqueidentifier"}, {"date", "datetime"},
+        {"character varying", "varchar"},
+        {"character", "char"},
+        {"timestamp(0)", "smalldatetime"},
+        {"timestamp", "datetime"},
+        {"integer", "int"},
+        {"smallint", "smallint"},
+        {"bigint", "bigint"},
+        {"numeric", "numeric"},
+        {"double precision", "float"},
+        {"real", "real"},
+        {"text", "text"},
+        {"bytea", "varbinary(max)"},
+        {"boolean", "bit"},
+        {"uuid", "uniqueidentifier"},
+        {"date", "datetime"},
     };
     for (const Form& f : kForms) {
         if (!formatted.starts_with(f.prefix)) continue;
         std::string rest(formatted.substr(f.prefix.size()));
         if (f.tsql == "varchar" || f.tsql == "char" || f.tsql == "numeric") {
-            if (rest.starts_with("(")) return tsql::SqlType::Parse(std::string(f.tsql) + rest.substr(0, rest.find(')') + 1));
+            if (rest.starts_with("("))
+                return tsql::SqlType::Parse(std::string(f.tsql) + rest.substr(0, rest.find(')') + 1));
             if (f.tsql == "varchar") return tsql::SqlType::Parse("varchar(max)");
             if (f.tsql == "numeric") return tsql::SqlType::Parse("numeric(38,10)");
         }

@@ -21,9 +21,9 @@ int NativeErrorOf(std::string_view sqlState) {
         int native;
     };
     static constexpr Entry kEntries[] = {
-        {"23505", 2627}, {"23503", 547},  {"23502", 515},  {"23514", 547}, {"22001", 8152},
-        {"22012", 8134}, {"40P01", 1205}, {"42P01", 208},  {"42703", 207}, {"42883", 195},
-        {"42601", 102},  {"22003", 8115}, {"22P02", 245},  {"22007", 241}, {"22008", 242},
+        {"23505", 2627},  {"23503", 547},  {"23502", 515},  {"23514", 547},  {"22001", 8152},
+        {"22012", 8134},  {"40P01", 1205}, {"42P01", 208},  {"42703", 207},  {"42883", 195},
+        {"42601", 102},   {"22003", 8115}, {"22P02", 245},  {"22007", 241},  {"22008", 242},
         {"P0001", 50000}, {"55P03", 1222}, {"40001", 1205}, {"42P07", 2714},
     };
     for (const Entry& e : kEntries)
@@ -50,7 +50,8 @@ ProviderError PostgresFailure(const PGresult* result, const PGconn* connection) 
 ProviderError PostgresFailure(const PGconn* connection, std::string_view context) {
     std::string message = connection ? Trimmed(PQerrorMessage(connection)) : "out of memory";
     if (!context.empty()) message = std::string(context) + ": " + message;
-    return ProviderError(ErrorInfo{automation::E_FAIL, std::string(kErrorSource), std::move(message), 0, "08001"});
+    return ProviderError(
+        ErrorInfo{automation::E_FAIL, std::string(kErrorSource), std::move(message), 0, "08001"});
 }
 
 }  // namespace ado::postgres

@@ -36,10 +36,9 @@ ConnectTarget PostgresProvider::TargetOf(const ConnectionString& connectString) 
             int n = 0;
             auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), n);
             if (ec != std::errc{} || end != value->data() + value->size() || n < 0) {
-                throw ProviderError(ErrorInfo{automation::E_FAIL, std::string(kErrorSource),
-                                              std::string(key.shown) + " must be a whole number, not '" +
-                                                  *value + "'.",
-                                              0, "08001"});
+                throw ProviderError(ErrorInfo{
+                    automation::E_FAIL, std::string(kErrorSource),
+                    std::string(key.shown) + " must be a whole number, not '" + *value + "'.", 0, "08001"});
             }
         }
         target.keywords.emplace_back(key.libpq, *value);

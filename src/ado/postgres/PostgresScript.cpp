@@ -15,7 +15,8 @@ using Result = std::unique_ptr<PGresult, void (*)(PGresult*)>;
 Result Exec(PGconn* connection, const std::string& sql) {
     Result result(PQexec(connection, sql.c_str()), PQclear);
     const auto status = PQresultStatus(result.get());
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) throw PostgresFailure(result.get(), connection);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        throw PostgresFailure(result.get(), connection);
     return result;
 }
 
@@ -24,7 +25,8 @@ Result Exec(PGconn* connection, const std::string& sql) {
 void RunScript(const ConnectionString& connectString, std::string_view sql) {
     PostgresSession session(PostgresProvider::TargetOf(connectString));
     PGconn* connection = session.Handle();
-    PQsetNoticeProcessor(connection, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        connection, [](void*, const char*) {}, nullptr);
     Exec(connection, "BEGIN");
     try {
         Exec(connection, std::string(sql));
@@ -40,10 +42,11 @@ bool HasTable(const ConnectionString& connectString, std::string_view table) {
     PostgresSession session(PostgresProvider::TargetOf(connectString));
     const std::string name = automation::LowerAscii(table);
     const char* values[] = {name.c_str()};
-    Result result(PQexecParams(session.Handle(), "SELECT to_regclass(quote_ident($1)) IS NOT NULL", 1, nullptr,
-                               values, nullptr, nullptr, 0),
+    Result result(PQexecParams(session.Handle(), "SELECT to_regclass(quote_ident($1)) IS NOT NULL", 1,
+                               nullptr, values, nullptr, nullptr, 0),
                   PQclear);
-    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) throw PostgresFailure(result.get(), session.Handle());
+    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
+        throw PostgresFailure(result.get(), session.Handle());
     return PQgetvalue(result.get(), 0, 0)[0] == 't';
 }
 

@@ -20,7 +20,8 @@ namespace {
 std::size_t ParamCount(const tsql::Steps& steps) {
     std::size_t n = 0;
     for (const auto& step : steps) {
-        if (auto sql = std::get_if<tsql::SqlStep>(&step.action)) n += static_cast<std::size_t>(sql->paramCount);
+        if (auto sql = std::get_if<tsql::SqlStep>(&step.action))
+            n += static_cast<std::size_t>(sql->paramCount);
         if (auto branch = std::get_if<tsql::IfStep>(&step.action))
             n += static_cast<std::size_t>(branch->condition.paramCount) + ParamCount(branch->thenSteps) +
                  ParamCount(branch->elseSteps);
@@ -47,12 +48,13 @@ constexpr std::int32_t kNumericFunctions = 0xFFFFFF;
 constexpr std::int32_t kStringFunctions = 0x1 | 0x4 | 0x8 | 0x10 | 0x20 | 0x40 | 0x80 | 0x100 | 0x200 |
                                           0x400 | 0x800 | 0x1000 | 0x2000 | 0x4000 | 0x40000;
 constexpr std::int32_t kSystemFunctions = 0x4;
-constexpr std::int32_t kDateFunctions = 0x1 | 0x2 | 0x4 | 0x8 | 0x10 | 0x20 | 0x80 | 0x100 | 0x200 | 0x400 |
-                                        0x800 | 0x1000 | 0x2000 | 0x4000;
+constexpr std::int32_t kDateFunctions =
+    0x1 | 0x2 | 0x4 | 0x8 | 0x10 | 0x20 | 0x80 | 0x100 | 0x200 | 0x400 | 0x800 | 0x1000 | 0x2000 | 0x4000;
 
 }  // namespace
 
-std::unique_ptr<PGconn, PostgresSession::ConnectionDeleter> PostgresSession::Connect(const ConnectTarget& target) {
+std::unique_ptr<PGconn, PostgresSession::ConnectionDeleter> PostgresSession::Connect(
+    const ConnectTarget& target) {
     std::vector<const char*> keys, values;
     for (const auto& [k, v] : target.keywords) {
         keys.push_back(k.c_str());
@@ -92,7 +94,8 @@ PostgresSession::Result PostgresSession::Exec(const std::string& sql) {
 PostgresSession::Result PostgresSession::Run(const std::string& text, std::span<const Variant> values) {
     std::vector<std::optional<std::string>> texts;
     texts.reserve(values.size());
-    for (std::size_t i = 0; i < values.size(); ++i) texts.push_back(ParameterText(values[i], static_cast<int>(i) + 1));
+    for (std::size_t i = 0; i < values.size(); ++i)
+        texts.push_back(ParameterText(values[i], static_cast<int>(i) + 1));
     std::vector<const char*> pointers;
     pointers.reserve(texts.size());
     for (const auto& t : texts) pointers.push_back(t ? t->c_str() : nullptr);
@@ -161,7 +164,8 @@ void PostgresSession::RunSteps(const tsql::Steps& steps, std::span<const Variant
         } else if (auto branch = std::get_if<tsql::IfStep>(&step.action)) {
             const auto n = static_cast<std::size_t>(branch->condition.paramCount);
             Result condition = Run(branch->condition.text, values.subspan(next, n));
-            const bool holds = PQntuples(condition.get()) > 0 && std::string_view(PQgetvalue(condition.get(), 0, 0)) == "1";
+            const bool holds =
+                PQntuples(condition.get()) > 0 && std::string_view(PQgetvalue(condition.get(), 0, 0)) == "1";
             next += n;
             const std::size_t thenStart = next;
             const std::size_t elseStart = thenStart + ParamCount(branch->thenSteps);
@@ -190,7 +194,8 @@ void PostgresSession::RunSql(const tsql::SqlStep& step, std::span<const Variant>
         catalog_.SchemaChanged(InTransaction());
         return;
     }
-    if (PQresultStatus(result.get()) == PGRES_TUPLES_OK && (step.returnsRows || PQnfields(result.get()) > 0)) {
+    if (PQresultStatus(result.get()) == PGRES_TUPLES_OK &&
+        (step.returnsRows || PQnfields(result.get()) > 0)) {
         out.Results.push_back(ReadRows(result.get(), step.columns));
         return;
     }
@@ -256,10 +261,10 @@ Variant PostgresSession::LastIdentity() {
 // call's result.
 bool PostgresSession::CallFunction(std::string_view name, std::vector<ProcedureParameter>& parameters,
                                    BatchResult& out) {
-    Result found = Run(
-        "SELECT pronargs, coalesce(array_to_string(proargmodes, ''), ''), proretset FROM pg_proc "
-        "WHERE proname = $1 AND pronamespace = current_schema()::regnamespace",
-        std::vector<Variant>{Variant(automation::LowerAscii(name))});
+    Result found =
+        Run("SELECT pronargs, coalesce(array_to_string(proargmodes, ''), ''), proretset FROM pg_proc "
+            "WHERE proname = $1 AND pronamespace = current_schema()::regnamespace",
+            std::vector<Variant>{Variant(automation::LowerAscii(name))});
     if (PQntuples(found.get()) == 0) return false;
     const std::size_t inputs = std::stoul(PQgetvalue(found.get(), 0, 0));
     const std::string modes = PQgetvalue(found.get(), 0, 1);
@@ -313,7 +318,8 @@ bool PostgresSession::CallFunction(std::string_view name, std::vector<ProcedureP
     return true;
 }
 
-BatchResult PostgresSession::CallProcedure(std::string_view name, std::vector<ProcedureParameter>& parameters) {
+BatchResult PostgresSession::CallProcedure(std::string_view name,
+                                           std::vector<ProcedureParameter>& parameters) {
     BatchResult out;
     if (CallFunction(name, parameters, out)) return out;
     std::optional<StoredProcedure> procedure = StoredProcedureRegistry::Find(name);

@@ -67,7 +67,8 @@ class PostgresSession final : public Session {
                   BatchResult& out);
     void RunSql(const tsql::SqlStep& step, std::span<const automation::Variant> values, BatchResult& out);
     void Raise(const tsql::RaiseErrorStep& step, BatchResult& out);
-    std::shared_ptr<const ResultSet> ReadRows(const PGresult* result, const std::vector<tsql::OutputColumn>& columns);
+    std::shared_ptr<const ResultSet> ReadRows(const PGresult* result,
+                                              const std::vector<tsql::OutputColumn>& columns);
     bool CallFunction(std::string_view name, std::vector<ProcedureParameter>& parameters, BatchResult& out);
 
     std::unique_ptr<PGconn, ConnectionDeleter> connection_;

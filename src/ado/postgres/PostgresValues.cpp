@@ -62,7 +62,8 @@ std::optional<automation::Date> ParseTimestamp(std::string_view text) {
                         &p.minute, &p.second);
     if (n != 3 && n != 6) return std::nullopt;
     if (std::size_t dot = text.find('.'); dot != std::string_view::npos) {
-        for (std::size_t i = dot + 1; i < text.size() && digits < 3 && text[i] >= '0' && text[i] <= '9'; ++i) {
+        for (std::size_t i = dot + 1; i < text.size() && digits < 3 && text[i] >= '0' && text[i] <= '9';
+             ++i) {
             fraction = fraction * 10 + (text[i] - '0');
             ++digits;
         }

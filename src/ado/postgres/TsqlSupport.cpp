@@ -115,9 +115,10 @@ void InstallTsqlSupport(PGconn* connection) {
     Run(connection, "SELECT pg_advisory_xact_lock(hashtext('tsql_support'))");
     if (InstalledVersion(connection) < kSupportVersion) {
         Run(connection, kSupport);
-        Run(connection, "CREATE OR REPLACE FUNCTION tsql_support_version() RETURNS integer LANGUAGE sql "
-                        "IMMUTABLE AS $f$ SELECT " +
-                            std::to_string(kSupportVersion) + " $f$");
+        Run(connection,
+            "CREATE OR REPLACE FUNCTION tsql_support_version() RETURNS integer LANGUAGE sql "
+            "IMMUTABLE AS $f$ SELECT " +
+                std::to_string(kSupportVersion) + " $f$");
     }
     Run(connection, "COMMIT");
 }
