@@ -17,6 +17,7 @@ namespace ado::sqlite {
 // Conversion failures are thrown as ProviderError (SQL state 22018) naming the column.
 
 // Binds one value; raises a provider error for a value that has no stored form (an object, an array).
+// Text and bytes are bound without a copy: `value` must live until the statement has been stepped.
 void BindValue(sqlite3_stmt* statement, int index, const automation::Variant& value, std::string_view source);
 
 // The value of a result column as the Variant type of `column.Type`.

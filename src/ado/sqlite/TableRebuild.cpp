@@ -156,14 +156,16 @@ void Copy(sqlite3* db, const std::string& from, const std::string& to,
     tsql::SqlType newType = step.type;
     newType.identity = false;
     int rc;
+    // The converted value stays alive until the insert has run: binding may refer to its text.
+    automation::Variant converted;
     while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
         const int width = sqlite3_column_count(select.get());
         for (int i = 0; i < width; ++i) {
             if (i == static_cast<int>(target) + offset) {
                 const automation::Variant old = oldType ? ReadValue(select.get(), i, oldColumn, kErrorSource)
                                                         : ReadNatural(select.get(), i);
-                BindValue(insert.get(), i + 1, ConvertForColumn(old, newType, columns[target], kErrorSource),
-                          kErrorSource);
+                converted = ConvertForColumn(old, newType, columns[target], kErrorSource);
+                BindValue(insert.get(), i + 1, converted, kErrorSource);
             } else {
                 sqlite3_bind_value(insert.get(), i + 1, sqlite3_column_value(select.get(), i));
             }
