@@ -72,35 +72,4 @@ std::optional<std::vector<tsql::CatalogColumn>> PostgresCatalog::Read(const std:
     return columns;
 }
 
-std::optional<std::vector<tsql::CatalogColumn>> PostgresCatalog::Columns(std::string_view table) const {
-    const std::string key = automation::LowerAscii(table);
-    if (ownVersion_) return Read(key);
-    const std::uint64_t version = shared_->Version();
-    if (auto known = shared_->Find(key)) return known;
-    auto columns = Read(key);
-    if (columns) shared_->Keep(version, key, *columns);
-    return columns;
-}
-
-std::uint64_t PostgresCatalog::Version() const {
-    return ownVersion_ ? *ownVersion_ : shared_->Version();
-}
-
-void PostgresCatalog::SchemaChanged(bool inTransaction) {
-    if (inTransaction)
-        ownVersion_ = tsql::Catalog::NewVersion();
-    else
-        shared_->Changed();
-}
-
-void PostgresCatalog::Committed() {
-    if (!ownVersion_) return;
-    ownVersion_.reset();
-    shared_->Changed();
-}
-
-void PostgresCatalog::RolledBack() {
-    ownVersion_.reset();
-}
-
 }  // namespace ado::postgres

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ado/sqlite/SqliteCatalog.h"
+#include "ado/SessionCatalog.h"
 #include "ado/tsql/Catalog.h"
 
 namespace ado::postgres {
@@ -21,24 +21,15 @@ namespace ado::postgres {
 // shared state is the one the SQLite catalogue uses, keyed by the connection string); an
 // uncommitted schema change gives the session a version of its own. Used by its session's
 // thread only.
-class PostgresCatalog final : public tsql::Catalog {
+class PostgresCatalog final : public SessionCatalog {
   public:
-    PostgresCatalog(PGconn* connection, std::shared_ptr<sqlite::SharedSchema> shared)
-        : connection_(connection), shared_(std::move(shared)) {}
-
-    std::optional<std::vector<tsql::CatalogColumn>> Columns(std::string_view table) const override;
-    std::uint64_t Version() const override;
-
-    void SchemaChanged(bool inTransaction);
-    void Committed();
-    void RolledBack();
+    PostgresCatalog(PGconn* connection, std::shared_ptr<SharedSchema> shared)
+        : SessionCatalog(std::move(shared)), connection_(connection) {}
 
   private:
-    std::optional<std::vector<tsql::CatalogColumn>> Read(const std::string& table) const;
+    std::optional<std::vector<tsql::CatalogColumn>> Read(const std::string& table) const override;
 
     PGconn* connection_;
-    std::shared_ptr<sqlite::SharedSchema> shared_;
-    std::optional<std::uint64_t> ownVersion_;
 };
 
 // The T-SQL type of a column from PostgreSQL's description of it: the name of its type

@@ -74,7 +74,7 @@ std::unique_ptr<PGconn, PostgresSession::ConnectionDeleter> PostgresSession::Con
 
 PostgresSession::PostgresSession(const ConnectTarget& target)
     : connection_(Connect(target)),
-      catalog_(connection_.get(), sqlite::SharedSchema::For("postgresql:" + target.key)),
+      catalog_(connection_.get(), SharedSchema::For("postgresql:" + target.key)),
       described_(target.described) {
     InstallTsqlSupport(connection_.get());
 }
