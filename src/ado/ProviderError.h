@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ado {
@@ -29,5 +30,9 @@ class ProviderError : public std::exception {
   private:
     std::vector<ErrorInfo> records_;
 };
+
+// Refuses a batch that is given fewer values than it has parameter marks (SQL state 07002), as
+// every provider must before it runs anything.
+void RequireParameterValues(int paramCount, std::size_t given, std::string_view source);
 
 }  // namespace ado

@@ -124,13 +124,7 @@ PostgresSession::Result PostgresSession::Run(const std::string& text, std::span<
 }
 
 BatchResult PostgresSession::Execute(const tsql::Program& program, std::span<const Variant> values) {
-    if (values.size() < static_cast<std::size_t>(program.paramCount)) {
-        throw ProviderError(ErrorInfo{
-            automation::E_FAIL, std::string(kErrorSource),
-            "No value given for one or more required parameters (the statement has " +
-                std::to_string(program.paramCount) + ", " + std::to_string(values.size()) + " given).",
-            0, "07002"});
-    }
+    RequireParameterValues(program.paramCount, values.size(), kErrorSource);
     BatchResult out;
     std::size_t next = 0;
     RunSteps(program.steps, values, next, out);

@@ -225,13 +225,7 @@ sqlite3_stmt* SqliteSession::Prepare(const std::string& text) {
 }
 
 BatchResult SqliteSession::Execute(const tsql::Program& program, std::span<const Variant> values) {
-    if (values.size() < static_cast<std::size_t>(program.paramCount)) {
-        throw ProviderError(ErrorInfo{
-            automation::E_FAIL, std::string(kErrorSource),
-            "No value given for one or more required parameters (the statement has " +
-                std::to_string(program.paramCount) + ", " + std::to_string(values.size()) + " given).",
-            0, "07002"});
-    }
+    RequireParameterValues(program.paramCount, values.size(), kErrorSource);
     BatchResult out;
     std::size_t next = 0;
     RunSteps(program.steps, values, next, out);
