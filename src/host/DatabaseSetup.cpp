@@ -8,7 +8,7 @@
 #include "automation/ComError.h"
 #include "automation/NoCase.h"
 #include "host/DatabaseScripts.h"
-#include "host/NumberCounters.h"
+#include "host/SqliteNumberCounters.h"
 #include "host/SqliteFile.h"
 #include "host/SqlitePath.h"
 
@@ -17,7 +17,7 @@ namespace {
 
 constexpr const char* kSource = "carditem.init";
 
-std::filesystem::path CreatePostgresDatabase(const ado::ConnectionString& connectString, bool demo) {
+std::string CreatePostgresDatabase(const ado::ConnectionString& connectString, bool demo) {
     const std::string described = ado::postgres::Describe(connectString);
     try {
         if (ado::postgres::HasTable(connectString, "T_FaCardItemDefine"))
@@ -35,7 +35,7 @@ std::filesystem::path CreatePostgresDatabase(const ado::ConnectionString& connec
 
 }  // namespace
 
-std::filesystem::path CreateSuiteDatabase(std::string_view connectString, bool demo) {
+std::string CreateSuiteDatabase(std::string_view connectString, bool demo) {
     const auto parsed = ado::ConnectionString::Parse(connectString);
     if (automation::EqualsNoCase(parsed.Value("provider"), "PostgreSQL")) return CreatePostgresDatabase(parsed, demo);
     const std::filesystem::path path = SqliteDatabasePath(connectString, kSource);
@@ -46,7 +46,7 @@ std::filesystem::path CreateSuiteDatabase(std::string_view connectString, bool d
     if (const auto folder = path.parent_path(); !folder.empty() && !std::filesystem::is_directory(folder, ec))
         throw automation::ComError(automation::E_FAIL, kSource,
                                    "The folder " + folder.string() + " does not exist");
-    std::filesystem::remove(NumberCounters::CountersFileOf(path), ec);
+    std::filesystem::remove(SqliteNumberCounters::CountersFileOf(path), ec);
 
     try {
         SqliteFile db(path, SqliteFile::Mode::Create, kSource);
@@ -58,7 +58,7 @@ std::filesystem::path CreateSuiteDatabase(std::string_view connectString, bool d
         std::filesystem::remove(path, ec);
         throw;
     }
-    return path;
+    return path.string();
 }
 
 }  // namespace host

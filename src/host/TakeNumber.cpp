@@ -2,7 +2,6 @@
 
 #include "host/CallerDescriptor.h"
 #include "host/NumberCounters.h"
-#include "host/SqlitePath.h"
 
 namespace host {
 namespace {
@@ -17,8 +16,7 @@ constexpr const char* kSource = "QAVBase.TakeNumber";
 std::int32_t TakeNumber::GetNextNumber(std::string_view descriptor, std::string_view table, std::int32_t seed,
                                        std::int32_t increment) {
     const CallerDescriptor caller = CallerDescriptor::Parse(descriptor, kSource);
-    NumberCounters counters(SqliteDatabasePath(caller.ConnectString, kSource), kSource);
-    return counters.Next(table, seed, increment);
+    return NumberCounters::For(caller.ConnectString, kSource)->Next(table, seed, increment);
 }
 
 const automation::DispatchTable& TakeNumber::Dispatch() const {

@@ -9,7 +9,7 @@ namespace host {
 // The suite's number service ("QAVBase.TakeNumber"): hands out the keys of new rows per table,
 // numbers that stay taken when the caller's transaction rolls back, and that never make the caller
 // wait for itself (NumberCounters). The database is the one that the descriptor's connection
-// string names; SQLite only. Keeps nothing between calls; any thread.
+// string names (SQLite or PostgreSQL). Keeps nothing between calls; any thread.
 class TakeNumber final : public automation::Object {
 public:
     static constexpr std::string_view kProgID = "QAVBase.TakeNumber";

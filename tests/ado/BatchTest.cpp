@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <thread>
 
 #include "RaisedBy.h"
-#include "TestDatabase.h"
+#include "ScratchDatabase.h"
 #include "ado/Command.h"
 #include "ado/Recordset.h"
 #include "ado/StatementTrace.h"
@@ -19,33 +18,10 @@ using automation::Decimal;
 using automation::Variant;
 using test::RaisedBy;
 
-// Reads the database file directly, beside the layer under test.
-class RawDatabase {
-  public:
-    explicit RawDatabase(const std::string& path) {
-        sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
-    }
-    ~RawDatabase() { sqlite3_close(db_); }
-    std::vector<std::string> Column(const std::string& sql) {
-        std::vector<std::string> values;
-        sqlite3_stmt* s = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr), SQLITE_OK) << sqlite3_errmsg(db_);
-        while (sqlite3_step(s) == SQLITE_ROW) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-            values.emplace_back(text ? text : "NULL");
-        }
-        sqlite3_finalize(s);
-        return values;
-    }
-
-  private:
-    sqlite3* db_ = nullptr;
-};
-
 class Batches : public ::testing::Test {
   protected:
     void SetUp() override {
-        db.Schema(
+        db.Declare(
             "CREATE TABLE T_Obj (FID INTEGER PRIMARY KEY AUTOINCREMENT, FName varchar(20) NOT NULL, FValue "
             "varchar(10) NULL)");
     }
@@ -65,7 +41,7 @@ class Batches : public ::testing::Test {
             Variant(Command::CreateParameter("FName", adVarChar, adParamInput, 20, Variant(name))));
         return cmd->Execute();
     }
-    test::TestDatabase db;
+    testsupport::ScratchDatabase db;
 };
 
 TEST_F(Batches, NextRecordsetWalksTheResultsOfABatch) {
@@ -113,7 +89,7 @@ TEST_F(Batches, IfRaiserrorElseIdentityInsertsThenRefuses) {
     EXPECT_EQ(error->NativeError(), 50000);
     EXPECT_EQ(error->SQLState(), "42000");
     EXPECT_EQ(error->Description(), "ObjectExists");
-    EXPECT_EQ(db.Scalar("select count(*) from T_Obj"), Variant(std::int32_t{2}));
+    EXPECT_EQ(db.Value("select count(*) from T_Obj"), Variant(std::int32_t{2}));
 }
 
 TEST_F(Batches, LowSeverityRaiserrorIsAMessage) {
@@ -127,21 +103,35 @@ TEST_F(Batches, LowSeverityRaiserrorIsAMessage) {
 TEST_F(Batches, TextTheFrontEndRefusesRunsNothing) {
     auto cn = db.Open();
     ComError e = RaisedBy([&] { cn->Execute("insert into T_Obj (FName) values ('a')\nselect from where"); });
-    EXPECT_EQ(e.Source(), "SQLite provider");
+    EXPECT_EQ(e.Source(), db.ErrorSource());
     EXPECT_EQ(cn->Errors()->Item(Variant(std::int32_t{0}))->SQLState(), "42000");
-    EXPECT_EQ(db.Scalar("select count(*) from T_Obj"), Variant(std::int32_t{0}));
+    EXPECT_EQ(db.Value("select count(*) from T_Obj"), Variant(std::int32_t{0}));
 }
 
 class AlterColumn : public Batches {
   protected:
     void SetUp() override {
-        db.Schema(
+        db.Declare(
             "CREATE TABLE T_Card (FID int NOT NULL PRIMARY KEY, FAmount decimal(18,2) NULL, FCode "
             "varchar(10) "
             "NULL);\nCREATE INDEX IX_Card_Code ON T_Card (FCode)");
         db.Run("insert into T_Card (FID, FAmount, FCode) values (1, 12.5, '12')");
         db.Run("insert into T_Card (FID, FAmount, FCode) values (2, null, 'abcdef')");
         db.Run("insert into T_Card (FID, FAmount, FCode) values (3, -0.25, '7')");
+    }
+    // The first column of a query of the database's own SQL, outside the layer.
+    std::vector<std::string> Column(const std::string& sql) const {
+        std::vector<std::string> values;
+        for (const auto& row : db.Rows(sql)) values.push_back(row.at(0));
+        return values;
+    }
+    // FCode's type as the database itself reports it ("varchar(10)").
+    std::string CodeType() const {
+        return Column(db.IsPostgres() ? "select 'varchar(' || character_maximum_length || ')' from "
+                                        "information_schema.columns where table_name = 't_card' and "
+                                        "column_name = 'fcode'"
+                                      : "select type from pragma_table_info('T_Card') where name = 'FCode'")
+            .at(0);
     }
 };
 
@@ -159,13 +149,17 @@ TEST_F(AlterColumn, KeepsRowsIndexesAndConvertsValues) {
 
     cn->Execute("alter table T_Card alter column FCode varchar(40)");
     cn->Execute("insert into T_Card (FID, FCode) values (4, 'a code longer than ten')");
-    RawDatabase raw(db.Path());
-    EXPECT_EQ(raw.Column("select name from sqlite_schema where type = 'index' and tbl_name = 'T_Card' and "
+    EXPECT_EQ(CodeType(), "varchar(40)");
+    if (db.IsPostgres()) {
+        EXPECT_EQ(Column("select indexname from pg_indexes where tablename = 't_card' and indexname not like "
+                         "'%pkey'"),
+                  (std::vector<std::string>{"ix_card_code"}));
+    } else {
+        EXPECT_EQ(Column("select name from sqlite_schema where type = 'index' and tbl_name = 'T_Card' and "
                          "sql is not null"),
-              (std::vector<std::string>{"IX_Card_Code"}));
-    EXPECT_EQ(raw.Column("select type from pragma_table_info('T_Card') where name = 'FCode'"),
-              (std::vector<std::string>{"varchar(40)"}));
-    EXPECT_EQ(raw.Column("pragma integrity_check"), (std::vector<std::string>{"ok"}));
+                  (std::vector<std::string>{"IX_Card_Code"}));
+        EXPECT_EQ(Column("pragma integrity_check"), (std::vector<std::string>{"ok"}));
+    }
 }
 
 TEST_F(AlterColumn, TextToNumberConvertsOrFailsLeavingTheTable) {
@@ -173,11 +167,11 @@ TEST_F(AlterColumn, TextToNumberConvertsOrFailsLeavingTheTable) {
     ComError e = RaisedBy([&] { cn->Execute("alter table T_Card alter column FCode int"); });
     EXPECT_NE(e.Description().find("abcdef"), std::string::npos) << e.Description();
     e = RaisedBy([&] { cn->Execute("alter table T_Card alter column FCode varchar(3)"); });
-    EXPECT_NE(e.Description().find("truncated"), std::string::npos) << e.Description();
-    RawDatabase raw(db.Path());
-    EXPECT_EQ(raw.Column("select type from pragma_table_info('T_Card') where name = 'FCode'"),
-              (std::vector<std::string>{"varchar(10)"}));
-    EXPECT_EQ(raw.Column("select FCode from T_Card order by FID"),
+    // Truncation, as the server numbers it (each backend words it its own way).
+    EXPECT_EQ(cn->Errors()->Item(Variant(std::int32_t{0}))->NativeError(), 8152) << e.Description();
+    EXPECT_EQ(cn->Errors()->Item(Variant(std::int32_t{0}))->SQLState(), "22001");
+    EXPECT_EQ(CodeType(), "varchar(10)");
+    EXPECT_EQ(Column("select FCode from T_Card order by FID"),
               (std::vector<std::string>{"12", "abcdef", "7"}));
 
     cn->Execute("delete from T_Card where FID = 2");

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "RaisedBy.h"
-#include "TestDatabase.h"
+#include "ScratchDatabase.h"
 #include "ado/AdoError.h"
 #include "ado/Command.h"
 #include "ado/FieldTypes.h"
@@ -22,7 +22,7 @@ using test::RaisedBy;
 class Commands : public ::testing::Test {
   protected:
     void SetUp() override {
-        db.Schema(
+        db.Declare(
             "CREATE TABLE T_Item (FID int NOT NULL PRIMARY KEY, FName varchar(20) NULL, FAmount "
             "decimal(18,2) "
             "NULL, FDate datetime NULL, FFlag bit NULL)");
@@ -35,7 +35,7 @@ class Commands : public ::testing::Test {
         cmd->SetCommandType(type);
         return cmd;
     }
-    test::TestDatabase db;
+    testsupport::ScratchDatabase db;
     automation::Ref<Connection> cn;
 };
 
@@ -142,7 +142,7 @@ TEST_F(Commands, ActiveConnectionAsTextOpensOneOfItsOwn) {
     EXPECT_NE(cmd->ActiveConnection(), cn);
     cmd->SetCommandText("insert into T_Item (FID) values (1)");
     cmd->Execute();
-    EXPECT_EQ(db.Scalar("select count(*) from T_Item"), Variant(std::int32_t{1}));
+    EXPECT_EQ(db.Value("select count(*) from T_Item"), Variant(std::int32_t{1}));
     cmd->SetActiveConnection(Variant(nullptr));
     EXPECT_FALSE(cmd->ActiveConnection());
 }

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "TestDatabase.h"
+#include "ScratchDatabase.h"
 #include "ado/Command.h"
 #include "ado/Recordset.h"
 #include "ado/sqlite/SqliteSession.h"
@@ -40,13 +40,13 @@ struct TypeCase {
 
 class DeclaredTypes : public ::testing::TestWithParam<TypeCase> {
   protected:
-    test::TestDatabase db;
+    testsupport::ScratchDatabase db;
 };
 
 TEST_P(DeclaredTypes, GiveAdoTypesAndVariantTypes) {
     const TypeCase& c = GetParam();
     auto cn = db.Open();
-    db.Schema(std::string("CREATE TABLE T_Value (FID int NOT NULL, FValue ") + c.declared + " NULL)");
+    db.Declare(std::string("CREATE TABLE T_Value (FID int NOT NULL, FValue ") + c.declared + " NULL)");
     auto insert = Command::New();
     insert->SetActiveConnection(Variant(cn));
     insert->SetCommandText(
@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
 class ResultColumns : public ::testing::Test {
   protected:
     void SetUp() override {
-        db.Schema(
+        db.Declare(
             "CREATE TABLE T_Item (FID int NOT NULL, FShowName varchar(40) NULL, FAmount decimal(18,2) NULL)");
         db.Run("insert into T_Item (FID, FShowName, FAmount) values (1, 'a', 2.5)");
         db.Run("insert into T_Item (FID, FShowName, FAmount) values (2, 'b', null)");
@@ -118,7 +118,7 @@ class ResultColumns : public ::testing::Test {
             names.push_back(rs->Fields()->Item(Variant(i))->Name());
         return names;
     }
-    test::TestDatabase db;
+    testsupport::ScratchDatabase db;
 };
 
 TEST_F(ResultColumns, AreSpelledAsWrittenOrAsDeclared) {
@@ -147,7 +147,7 @@ TEST_F(ResultColumns, ActualSizeMeasuresTheValue) {
 // Columns without a declared type take their type from their values (the provider directly, with
 // a batch that gives no column types).
 TEST(DerivedTypes, FollowTheValues) {
-    test::TestDatabase db;
+    testsupport::ScratchDatabase db(testsupport::Backend::SQLite);
     sqlite::SqliteSession session(db.Path(), 1000);
     tsql::Program program;
     tsql::SqlStep step;

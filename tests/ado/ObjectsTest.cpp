@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "RaisedBy.h"
-#include "TestDatabase.h"
+#include "ScratchDatabase.h"
 #include "ado/AdoError.h"
 #include "ado/Command.h"
 #include "ado/Connection.h"
@@ -19,13 +19,20 @@ using test::RaisedBy;
 
 class AdoObjects : public ::testing::Test {
   protected:
+    explicit AdoObjects(testsupport::Backend backend = testsupport::ActiveBackend()) : db(backend) {}
     void SetUp() override {
-        db.Schema("CREATE TABLE T_Item (FID int NOT NULL PRIMARY KEY, FName varchar(20) NULL)");
+        db.Declare("CREATE TABLE T_Item (FID int NOT NULL PRIMARY KEY, FName varchar(20) NULL)");
         db.Run("insert into T_Item (FID, FName) values (1, 'one')");
         db.Run("insert into T_Item (FID, FName) values (2, 'two')");
         db.Run("insert into T_Item (FID, FName) values (3, null)");
     }
-    test::TestDatabase db;
+    testsupport::ScratchDatabase db;
+};
+
+// What the SQLite provider itself reports (the PostgreSQL provider's tests hold its own).
+class SqliteProviderObjects : public AdoObjects {
+  protected:
+    SqliteProviderObjects() : AdoObjects(testsupport::Backend::SQLite) {}
 };
 
 TEST_F(AdoObjects, ConnectionStateFollowsOpenAndClose) {
@@ -162,7 +169,7 @@ TEST_F(AdoObjects, MembersAnswerByName) {
     EXPECT_EQ(recordset->GetProperty("State"), Variant(std::int32_t{adStateClosed}));
 }
 
-TEST_F(AdoObjects, ProviderErrorsFillErrorsAndRaiseFail) {
+TEST_F(SqliteProviderObjects, ErrorsFillErrorsAndRaiseFail) {
     auto cn = db.Open();
     EXPECT_EQ(cn->Errors()->Count(), 0);
     ComError e = RaisedBy([&] { cn->Execute("insert into T_Item (FID, FName) values (1, 'again')"); });
@@ -190,7 +197,7 @@ TEST_F(AdoObjects, ProviderErrorsFillErrorsAndRaiseFail) {
     EXPECT_EQ(cn->Errors()->Item(Variant(std::int32_t{0}))->SQLState(), "42000");
 }
 
-TEST_F(AdoObjects, PropertiesDescribeTheProvider) {
+TEST_F(SqliteProviderObjects, PropertiesDescribeTheProvider) {
     auto cn = db.Open();
     auto props = cn->Properties();
     auto value = [&](const char* name) { return props->Item(Variant(name))->Value(); };
@@ -252,7 +259,7 @@ TEST_F(AdoObjects, RecordsetInheritsTheConnectionsCursorLocation) {
 TEST_F(AdoObjects, ClosedConnectionsGoBackToThePoolReset) {
     auto cs = ConnectionString::Parse(db.ConnectString());
     SessionPool::Instance().Clear(cs);
-    db.Schema("CREATE TABLE T_Seq (FID INTEGER PRIMARY KEY AUTOINCREMENT, FName varchar(10) NULL)");
+    db.Declare("CREATE TABLE T_Seq (FID INTEGER PRIMARY KEY AUTOINCREMENT, FName varchar(10) NULL)");
     db.Run("select count(*) from T_Seq");
     EXPECT_EQ(SessionPool::Instance().IdleCount(cs), 1u);
     {

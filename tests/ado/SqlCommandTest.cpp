@@ -4,7 +4,8 @@
 #include <sstream>
 
 #include "SqlCommand.h"
-#include "TestDatabase.h"
+#include "ScratchDatabase.h"
+#include "automation/NoCase.h"
 
 namespace ado {
 namespace {
@@ -12,7 +13,7 @@ namespace {
 class SqlCommand : public ::testing::Test {
   protected:
     void SetUp() override {
-        db.Schema(
+        db.Declare(
             "CREATE TABLE T_Item (FID int NOT NULL PRIMARY KEY, FName varchar(20) NULL, FAmount "
             "decimal(18,2) "
             "NULL)");
@@ -22,7 +23,7 @@ class SqlCommand : public ::testing::Test {
         err.str({});
         return carditem::RunSqlCommand(db.ConnectString(), text, out, err);
     }
-    test::TestDatabase db;
+    testsupport::ScratchDatabase db;
     std::ostringstream out, err;
 };
 
@@ -50,8 +51,10 @@ TEST_F(SqlCommand, FailurePrintsTheErrorAndAnswersOne) {
     EXPECT_TRUE(out.str().empty());
     const auto json = nlohmann::json::parse(err.str());
     EXPECT_EQ(json["error"]["status"], "0x80004005");
-    EXPECT_EQ(json["error"]["source"], "SQLite provider");
-    EXPECT_NE(json["error"]["description"].get<std::string>().find("T_Missing"), std::string::npos)
+    EXPECT_EQ(json["error"]["source"], db.ErrorSource());
+    // The table's name (PostgreSQL reports it in lower case).
+    EXPECT_NE(automation::LowerAscii(json["error"]["description"].get<std::string>()).find("t_missing"),
+              std::string::npos)
         << err.str();
 }
 

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <future>
 #include <thread>
 
-#include "TestDatabase.h"
+#include "ScratchDatabase.h"
 #include "ado/Recordset.h"
 #include "automation/ComError.h"
 #include "complus/TransactionScope.h"
@@ -17,7 +16,7 @@ using automation::Variant;
 class Enlistment : public ::testing::Test {
   protected:
     void SetUp() override {
-        db.Schema(
+        db.Declare(
             "CREATE TABLE T_Log (FID int NOT NULL PRIMARY KEY, FText varchar(20) NULL);\n"
             "CREATE TABLE T_Card (FID int NOT NULL PRIMARY KEY, FAmount decimal(18,2) NULL)");
         db.Run("insert into T_Card (FID, FAmount) values (1, 1.5)");
@@ -26,7 +25,7 @@ class Enlistment : public ::testing::Test {
     // current transaction).
     std::int32_t OutsideCount() {
         return std::async(std::launch::async,
-                          [&] { return db.Scalar("select count(*) from T_Log").ToInt32(); })
+                          [&] { return db.Value("select count(*) from T_Log").ToInt32(); })
             .get();
     }
     // Three connections of one transaction, each writing one row.
@@ -40,7 +39,7 @@ class Enlistment : public ::testing::Test {
                       Variant(std::int32_t{i}));
         }
     }
-    test::TestDatabase db;
+    testsupport::ScratchDatabase db;
 };
 
 TEST_F(Enlistment, ConnectionsOfATransactionCommitTogether) {
@@ -92,11 +91,13 @@ TEST_F(Enlistment, RolledBackSchemaChangesLeaveTheDatabaseConsistent) {
         EXPECT_EQ(cn->Execute("select * from T_Log")->Fields()->Count(), 3);
         EXPECT_EQ(
             cn->Execute("select FAmount from T_Card")->Fields()->Item(Variant("FAmount"))->NumericScale(), 4);
-        // Outside the transaction the schema is the committed one.
-        EXPECT_EQ(std::async(std::launch::async,
-                             [&] { return db.Open()->Execute("select * from T_Log")->Fields()->Count(); })
-                      .get(),
-                  2);
+        // Outside the transaction SQLite reads the committed schema; PostgreSQL, like the server,
+        // makes a reader of an altered table wait for the transaction's end.
+        if (!db.IsPostgres())
+            EXPECT_EQ(std::async(std::launch::async,
+                                 [&] { return db.Open()->Execute("select * from T_Log")->Fields()->Count(); })
+                          .get(),
+                      2);
         scope.SetAbort();
     }
     auto cn = db.Open();
@@ -106,14 +107,7 @@ TEST_F(Enlistment, RolledBackSchemaChangesLeaveTheDatabaseConsistent) {
     EXPECT_EQ(amount->Value().Get<automation::Decimal>().ToString(), "1.50");
     EXPECT_THROW(cn->Execute("select FExtra from T_Log"), automation::ComError);
 
-    sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(db.Path().c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    sqlite3_stmt* check = nullptr;
-    sqlite3_prepare_v2(raw, "pragma integrity_check", -1, &check, nullptr);
-    ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
-    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
-    sqlite3_finalize(check);
-    sqlite3_close(raw);
+    if (!db.IsPostgres()) EXPECT_EQ(db.Scalar("pragma integrity_check"), "ok");
 
     // The same schema change committed this time is seen by every connection.
     {
@@ -124,23 +118,25 @@ TEST_F(Enlistment, RolledBackSchemaChangesLeaveTheDatabaseConsistent) {
     EXPECT_EQ(cn->Execute("select * from T_Log")->Fields()->Count(), 3);
 }
 
+// A writer outside the transaction that changes the row the transaction changed waits for the
+// commit and then builds on it: no update is lost (SQLite's writers wait for the database,
+// PostgreSQL's for the row).
 TEST_F(Enlistment, AWriterOutsideWaitsForTheTransaction) {
-    std::promise<void> written;
-    std::future<std::int32_t> outside;
+    std::promise<void> started;
+    std::future<std::string> outside;
     {
         complus::TransactionScope scope;
-        db.Run("insert into T_Log (FID) values (1)");
+        db.Run("update T_Card set FAmount = FAmount + 1 where FID = 1");
         outside = std::async(std::launch::async, [&] {
-            written.set_value();
-            auto cn = db.Open();
-            cn->Execute("insert into T_Log (FID) values (2)");  // waits for the commit below
-            return db.Scalar("select count(*) from T_Log").ToInt32();
+            started.set_value();
+            db.Open()->Execute("update T_Card set FAmount = FAmount * 2 where FID = 1");  // waits for the commit
+            return db.Value("select FAmount from T_Card where FID = 1").Get<automation::Decimal>().ToString();
         });
-        written.get_future().wait();
+        started.get_future().wait();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         scope.SetComplete();
     }
-    EXPECT_EQ(outside.get(), 2);
+    EXPECT_EQ(outside.get(), "5.00");
 }
 
 }  // namespace

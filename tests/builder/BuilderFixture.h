@@ -1,10 +1,9 @@
 #pragma once
-// A fresh SQLite database per test with what the command builder reads: the data type catalogue
+// A fresh database per test (on the run's backend) with what the command builder reads: the data type catalogue
 // (t_DataTypeInfo), the capability table, the system profile that says who numbers new rows, and
 // two item tables, one keyed by the number service and one numbered by the database. The suite's
 // number and profile services are the real ones, registered as local classes.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <filesystem>
 #include <functional>
@@ -24,8 +23,7 @@
 #include "builder/CommandBuilder.h"
 #include "complus/ClassRegistry.h"
 #include "data/CDataSource.h"
-#include "host/NumberCounters.h"
-#include "host/SqlitePath.h"
+#include "host/SqliteNumberCounters.h"
 #include "host/SystemProfile.h"
 #include "host/TakeNumber.h"
 
@@ -100,8 +98,7 @@ class BuilderTest : public ::testing::Test {
     // service numbers new rows.
     void SeedItems() {
         Sql("DELETE FROM T_Item");
-        Sql("DELETE FROM T_Auto");
-        Sql("DELETE FROM sqlite_sequence");
+        Sql(db.IsPostgres() ? "TRUNCATE T_Auto RESTART IDENTITY" : "DELETE FROM T_Auto; DELETE FROM sqlite_sequence");
         Sql("INSERT INTO T_Item (FID, FShowName, FType, FSize) VALUES (1, 'Old', 0, 10)");
         Sql("INSERT INTO T_Item (FID, FShowName, FType, FSize) VALUES (2, 'Other', 5, 20)");
         SetAutoNumbers(false);
@@ -109,25 +106,16 @@ class BuilderTest : public ::testing::Test {
     }
 
     // Removes the number service's counters of the database.
-    void ForgetNumbers() { std::filesystem::remove(host::NumberCounters::CountersFileOf(DatabaseFile())); }
-
-    std::filesystem::path DatabaseFile() const {
-        return host::SqliteDatabasePath(db.ConnectString(), "test_builder");
+    void ForgetNumbers() {
+        if (db.IsPostgres())
+            Sql("DROP TABLE IF EXISTS t_NumberCounter");
+        else
+            std::filesystem::remove(host::SqliteNumberCounters::CountersFileOf(db.Path()));
     }
 
-    // Runs SQL on the database file directly, outside the data-access layer: the fixture's tables
-    // and rows.
-    void Sql(const std::string& sql) const {
-        sqlite3* file = nullptr;
-        const int opened = sqlite3_open(DatabaseFile().c_str(), &file);
-        char* message = nullptr;
-        const int ran =
-            opened == SQLITE_OK ? sqlite3_exec(file, sql.c_str(), nullptr, nullptr, &message) : opened;
-        const std::string error = message ? message : (file ? sqlite3_errmsg(file) : "cannot open");
-        sqlite3_free(message);
-        sqlite3_close(file);
-        if (ran != SQLITE_OK) throw std::runtime_error(sql + ": " + error);
-    }
+    // Runs the backend's own SQL directly, outside the data-access layer: the fixture's tables
+    // (declared as ScratchDatabase::Declare takes them) and rows.
+    void Sql(const std::string& sql) const { db.Declare(sql); }
 
     // Whether the system profile says that the database numbers new rows.
     void SetAutoNumbers(bool on) {

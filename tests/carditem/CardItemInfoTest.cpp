@@ -17,7 +17,7 @@
 #include "automation/ValueList.h"
 #include "complus/Activation.h"
 #include "host/DatabaseSetup.h"
-#include "../postgres/PgDatabase.h"
+#include "ScratchDatabase.h"
 
 using namespace automation;
 
@@ -26,15 +26,8 @@ namespace {
 class CardItemInfoTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        // On PostgreSQL when CARDITEM_TEST_PG names a server, else on SQLite.
-        if (!pgtest::ServerConnectString().empty()) {
-            postgres_ = std::make_unique<pgtest::PgDatabase>();
-            connect_ = postgres_->ConnectString();
-        } else {
-            folder_ = std::filesystem::temp_directory_path() / ("carditem-info-" + std::to_string(getpid()));
-            std::filesystem::create_directories(folder_);
-            connect_ = "Provider=SQLite;Data Source=" + (folder_ / "fixture.db").string();
-        }
+        database_ = std::make_unique<testsupport::ScratchDatabase>();
+        connect_ = database_->ConnectString();
         host::CreateSuiteDatabase(connect_, /*demo=*/false);
         auto cn = ado::Connection::New();
         cn->Open(connect_);
@@ -92,12 +85,11 @@ protected:
     }
 
     static void TearDownTestSuite() {
-        postgres_.reset();
-        if (!folder_.empty()) std::filesystem::remove_all(folder_);
+        database_.reset();
     }
 
     static std::string Dsn(const std::string& language = "CHS", const std::string& user = "admin") {
-        const std::string dbms = postgres_ ? "DBMS Name=PostgreSQL;DBMS Version=15" : "DBMS Name=SQLite;DBMS Version=3";
+        const std::string dbms = database_->IsPostgres() ? "DBMS Name=PostgreSQL;DBMS Version=15" : "DBMS Name=SQLite;DBMS Version=3";
         return "ConnectString={" + connect_ + "};" + dbms + ";LANGUAGE=" + language +
                ";UserName=" + user + ";UserID=" + (user == "admin" ? "1" : "5");
     }
@@ -140,9 +132,8 @@ protected:
         return std::find(sent.begin(), sent.end(), text) != sent.end();
     }
 
-    static inline std::filesystem::path folder_;
     static inline std::string connect_;
-    static inline std::unique_ptr<pgtest::PgDatabase> postgres_;
+    static inline std::unique_ptr<testsupport::ScratchDatabase> database_;
 };
 
 TEST_F(CardItemInfoTest, GetListReadsSystemItemsAndWhatTheCategoryChainOffers) {

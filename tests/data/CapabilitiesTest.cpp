@@ -116,8 +116,8 @@ class CapabilitiesTest : public testing::Test {
     }
     static void CreateProcedures(const testdb::TempDatabase& db) {
         db.Declare("CREATE TABLE t_SupportedProc (FProcName varchar(80) NOT NULL)");
-        db.Execute("INSERT INTO t_SupportedProc (FProcName) VALUES ('sp_TakeNumber')");
-        db.Execute("INSERT INTO t_SupportedProc (FProcName) VALUES ('sp_RenumberTree')");
+        db.Run("INSERT INTO t_SupportedProc (FProcName) VALUES ('sp_TakeNumber')");
+        db.Run("INSERT INTO t_SupportedProc (FProcName) VALUES ('sp_RenumberTree')");
     }
     static std::string DataSource(const testdb::TempDatabase& db) {
         return ado::ConnectionString::Parse(db.ConnectString()).Value("Data Source");
@@ -212,7 +212,7 @@ TEST_F(CapabilitiesTest, LoadsOncePerProcessAndProduct) {
     EXPECT_EQ(On(*db).DBMSVersion(), "07.01");
 
     // Later changes in the database are not seen: the cache is kept.
-    db->Execute("DELETE FROM t_SupportedProc");
+    db->Run("DELETE FROM t_SupportedProc");
     EXPECT_TRUE(On(*db).ProcSupported("sp_TakeNumber"));
     EXPECT_EQ(trace.SentTexts(),
               (std::vector<std::string>{std::string(kLoadProcedures), "DELETE FROM t_SupportedProc"}));

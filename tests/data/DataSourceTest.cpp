@@ -25,7 +25,7 @@ class DataSourceTest : public testing::Test {
   protected:
     void SetUp() override { testdb::IsolateClassRegistry(); }
 
-    CDataSource Bound(std::string_view dbmsName = "SQLite") {
+    CDataSource Bound(std::string_view dbmsName = {}) {
         CDataSource ds;
         ds.SetParseObject(db.Parser(dbmsName));
         return ds;
@@ -65,7 +65,7 @@ TEST_F(DataSourceTest, IsReadOnlyDefaultsToReadCommitted) {
 // reads the last committed state.
 TEST_F(DataSourceTest, OnSqliteEveryConnectionReadsCommittedRowsOnly) {
     db.Declare("CREATE TABLE T_Probe (FID int NOT NULL)");
-    db.Execute("INSERT INTO T_Probe (FID) VALUES (1)");
+    db.Run("INSERT INTO T_Probe (FID) VALUES (1)");
     auto count = [&](bool readOnly) {
         CDataSource ds = Bound();
         ds.SetbIsReadOnly(readOnly);

@@ -1,21 +1,13 @@
 #pragma once
-// A fresh SQLite database file per test, reached through the ADO layer, and a connection
-// descriptor that names it. The T-SQL front end takes no CREATE TABLE, so fixture tables are
-// declared with SQLite itself (Declare); rows go in through ADO. The descriptor's "DBMS Version" is unique
-// per database, so that every test works with cache groups of its own.
-#include <sqlite3.h>
-#include <unistd.h>
-
-#include <atomic>
+// A fresh database per test on the run's backend (testsupport::ScratchDatabase), reached through
+// the ADO layer, and a connection descriptor that names it. The descriptor's "DBMS Version" is
+// unique per database, so that every test works with cache groups of its own.
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
-#include "ado/Connection.h"
-#include "ado/ConnectionString.h"
-#include "ado/SessionPool.h"
+#include "ScratchDatabase.h"
 #include "frame/CParse.h"
 
 namespace testdb {
@@ -29,59 +21,27 @@ inline void IsolateClassRegistry() {
     ::setenv("CARDITEM_REGISTRY", path.c_str(), 1);
 }
 
-class TempDatabase {
+class TempDatabase : public testsupport::ScratchDatabase {
   public:
-    explicit TempDatabase(std::string provider = "SQLite") : provider_(std::move(provider)) {
-        static std::atomic<int> counter{0};
-        id_ = std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
-        path_ = std::filesystem::temp_directory_path() / ("dozud-test-" + id_ + ".db");
-        std::filesystem::remove(path_);
-    }
-    ~TempDatabase() {
-        ado::SessionPool::Instance().Clear(ado::ConnectionString::Parse(ConnectString()));
-        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path_.string() + suffix);
-    }
-    TempDatabase(const TempDatabase&) = delete;
-    TempDatabase& operator=(const TempDatabase&) = delete;
+    TempDatabase() = default;
+    // A database of a test provider that wraps SQLite's sessions.
+    explicit TempDatabase(std::string provider)
+        : ScratchDatabase(testsupport::Backend::SQLite, std::move(provider)) {}
 
-    std::string ConnectString() const { return "Provider=" + provider_ + ";Data Source=" + path_.string(); }
     // Unique per database: the cache groups of its data sources are its own.
-    std::string DBMSVersion() const { return "test-" + id_; }
-    std::string Descriptor(std::string_view dbmsName = "SQLite") const {
-        return "ConnectString={" + ConnectString() + "};DBMS Name=" + std::string(dbmsName) +
-               ";DBMS Version=" + DBMSVersion() + ";LANGUAGE=CHT;UserName=alice;UserID=16";
+    std::string DBMSVersion() const { return "test-" + Id(); }
+    // The DBMS name a descriptor of this backend gives.
+    std::string DBMSName() const { return IsPostgres() ? "PostgreSQL" : "SQLite"; }
+    std::string Descriptor(std::string_view dbmsName = {}) const {
+        return "ConnectString={" + ConnectString() + "};DBMS Name=" +
+               (dbmsName.empty() ? DBMSName() : std::string(dbmsName)) + ";DBMS Version=" + DBMSVersion() +
+               ";LANGUAGE=CHT;UserName=alice;UserID=16";
     }
-    std::shared_ptr<dozud::CParse> Parser(std::string_view dbmsName = "SQLite") const {
+    std::shared_ptr<dozud::CParse> Parser(std::string_view dbmsName = {}) const {
         auto parser = std::make_shared<dozud::CParse>();
         parser->ParseString(Descriptor(dbmsName));
         return parser;
     }
-
-    // Runs SQLite statements on the file directly (table declarations).
-    void Declare(const std::string& sql) const {
-        sqlite3* raw = nullptr;
-        const int opened = sqlite3_open(path_.c_str(), &raw);
-        const std::unique_ptr<sqlite3, decltype(&sqlite3_close)> db(raw, &sqlite3_close);
-        char* message = nullptr;
-        if (opened != SQLITE_OK || sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-            const std::string text = message ? message : sqlite3_errmsg(raw);
-            sqlite3_free(message);
-            throw std::runtime_error("cannot declare the fixture (" + sql + "): " + text);
-        }
-    }
-
-    // Runs T-SQL text on a connection of its own.
-    void Execute(std::string_view sql) const {
-        const auto cn = ado::Connection::New();
-        cn->Open(ConnectString());
-        cn->Execute(sql);
-        cn->Close();
-    }
-
-  private:
-    std::string provider_;
-    std::string id_;
-    std::filesystem::path path_;
 };
 
 }  // namespace testdb

@@ -35,7 +35,7 @@ void CreateCatalogue(const testdb::TempDatabase& db) {
         "FActualType int NOT NULL, FActualSize int NULL, FBindType int NOT NULL, FMaxPrecision int NULL, "
         "FMinScale int NULL, FMaxScale int NULL)");
     for (std::string_view row : kRows) {
-        db.Execute(
+        db.Run(
             "INSERT INTO t_DataTypeInfo (FDataType, FTypeName, FActualType, FActualSize, FBindType, "
             "FMaxPrecision, FMinScale, FMaxScale) VALUES (" +
             std::string(row) + ")");
@@ -155,14 +155,14 @@ TEST_F(TypeCatalogueTest, LoadsOncePerProcessButRereadsType72) {
     EXPECT_EQ(sent.size(), 3u);
 
     // Changes in the table reach type 72 only.
-    db.Execute("UPDATE t_DataTypeInfo SET FBindType = 99 WHERE FDataType = 72 OR FDataType = 200");
+    db.Run("UPDATE t_DataTypeInfo SET FBindType = 99 WHERE FDataType = 72 OR FDataType = 200");
     EXPECT_EQ(ds.GetBindType(72), 99);
     EXPECT_EQ(ds.GetBindType(200), 200);
 }
 
 TEST_F(TypeCatalogueTest, AnotherProductVersionHasItsOwnCatalogue) {
     EXPECT_EQ(ds.GetBindType(200), 200);
-    db.Execute("UPDATE t_DataTypeInfo SET FBindType = 98 WHERE FDataType = 200");
+    db.Run("UPDATE t_DataTypeInfo SET FBindType = 98 WHERE FDataType = 200");
     CDataSource other;
     other.SetParseObject(db.Parser("Another DBMS"));
     EXPECT_EQ(other.GetBindType(200), 98);

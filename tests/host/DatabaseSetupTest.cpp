@@ -1,13 +1,15 @@
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <fstream>
 #include <sstream>
 
 #include "HostFixture.h"
+#include "ado/Field.h"
+#include "ado/Fields.h"
+#include "ado/Recordset.h"
 #include "automation/ComError.h"
 #include "host/DatabaseSetup.h"
-#include "host/NumberCounters.h"
+#include "host/SqliteNumberCounters.h"
 
 namespace {
 
@@ -15,21 +17,11 @@ using DemoDatabaseTest = host_test::SuiteDatabaseTest;
 using Table = std::vector<std::vector<std::string>>;
 
 TEST_F(DemoDatabaseTest, NewDefinitionsGetTheirValueColumnNameFromTheDatabase) {
-    {
-        // Insert as the component does: without FName.
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(database_.c_str(), &db), SQLITE_OK);
-        EXPECT_EQ(
-            sqlite3_exec(
-                db,
-                "INSERT INTO T_FaCardItemDefine (FID, FShowName, FType, FSize) VALUES (23, '供货商', 1, 40);"
-                "INSERT INTO T_FaDeviceItemDefine (FID, FShowName) VALUES (8, '检修班组');"
-                "INSERT INTO T_FaCardItemDefine (FID, FName, FShowName) VALUES (24, 'FAssetNumber', "
-                "'资产编号');",
-                nullptr, nullptr, nullptr),
-            SQLITE_OK);
-        sqlite3_close(db);
-    }
+    // Insert as the component does: without FName.
+    database_->Native(
+        "INSERT INTO T_FaCardItemDefine (FID, FShowName, FType, FSize) VALUES (23, '供货商', 1, 40);"
+        "INSERT INTO T_FaDeviceItemDefine (FID, FShowName) VALUES (8, '检修班组');"
+        "INSERT INTO T_FaCardItemDefine (FID, FName, FShowName) VALUES (24, 'FAssetNumber', '资产编号');");
     EXPECT_EQ(Scalar("SELECT FName FROM T_FaCardItemDefine WHERE FID = 23"), "F23");
     EXPECT_EQ(Scalar("SELECT FName FROM T_FaDeviceItemDefine WHERE FID = 8"), "F8");
     EXPECT_EQ(Scalar("SELECT FName FROM T_FaCardItemDefine WHERE FID = 24"), "FAssetNumber");
@@ -38,9 +30,27 @@ TEST_F(DemoDatabaseTest, NewDefinitionsGetTheirValueColumnNameFromTheDatabase) {
 // Every definition of the demo has its value column in each of its value tables, declared with
 // the type its type code gives.
 TEST_F(DemoDatabaseTest, EveryDefinitionHasItsValueColumns) {
-    const auto declared = [&](const std::string& table, const std::string& column) {
-        return Scalar("SELECT upper(type) FROM pragma_table_info('" + table + "') WHERE name = '" + column +
-                      "'");
+    // The column's type as the data-access layer describes it, in the declaration's words.
+    const auto declared = [&](const std::string& table, const std::string& column) -> std::string {
+        const auto field = database_->Open()
+                               ->Execute("SELECT " + column + " FROM " + table + " WHERE 1 = 0")
+                               ->Fields()
+                               ->Item(automation::Variant(column));
+        switch (field->Type()) {
+            case ado::adNumeric:
+                return "DECIMAL(" + std::to_string(field->Precision()) + "," +
+                       std::to_string(field->NumericScale()) + ")";
+            case ado::adVarChar:
+                return "VARCHAR(" + std::to_string(field->DefinedSize()) + ")";
+            case ado::adDBTimeStamp:
+                return "DATETIME";
+            case ado::adBoolean:
+                return "BIT";
+            case ado::adInteger:
+                return "INT";
+            default:
+                return "type " + std::to_string(field->Type());
+        }
     };
     const auto expectedType = [](const std::vector<std::string>& row) -> std::string {
         switch (std::stoi(row[1])) {
@@ -134,16 +144,22 @@ TEST_F(DemoDatabaseTest, TheSchemaAloneHasTheCataloguesAndTheAdministratorButNoC
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM t_DataTypeInfo"), "25");
 }
 
-TEST(DatabaseSetupTest, RefusesAnExistingDatabaseAndLeavesNothingBehindAFailure) {
-    const auto folder = host_test::NewTestFolder();
-    const std::string connect = "Provider=SQLite;Data Source=" + (folder / "suite.db").string();
-    EXPECT_EQ(host::CreateSuiteDatabase(connect, false), folder / "suite.db");
+TEST(DatabaseSetupTest, RefusesAnExistingDatabase) {
+    testsupport::ScratchDatabase db;
+    const auto made = host::CreateSuiteDatabase(db.ConnectString(), false);
+    EXPECT_NE(made.find(db.Name()), std::string::npos) << made;
+    EXPECT_EQ(made.find("Password"), std::string::npos);
     try {
-        host::CreateSuiteDatabase(connect, true);
+        host::CreateSuiteDatabase(db.ConnectString(), true);
         FAIL() << "an existing database was created again";
     } catch (const automation::ComError& e) {
-        EXPECT_NE(e.Description().find("exists already"), std::string::npos) << e.Description();
+        EXPECT_NE(e.Description().find("already"), std::string::npos) << e.Description();
     }
+    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM T_FaGroup"), "0") << "the demo went in after all";
+}
+
+TEST(DatabaseSetupTest, LeavesNothingBehindAFailure) {
+    const auto folder = host_test::NewTestFolder();
     EXPECT_THROW(
         host::CreateSuiteDatabase("Provider=SQLite;Data Source=" + (folder / "no" / "x.db").string(), false),
         automation::ComError);
@@ -154,7 +170,7 @@ TEST(DatabaseSetupTest, RefusesAnExistingDatabaseAndLeavesNothingBehindAFailure)
 
 TEST(DatabaseSetupTest, AStaleCountersFileGoesWithTheOldDatabase) {
     const auto folder = host_test::NewTestFolder();
-    const auto counters = host::NumberCounters::CountersFileOf(folder / "suite.db");
+    const auto counters = host::SqliteNumberCounters::CountersFileOf(folder / "suite.db");
     std::ofstream(counters) << "stale";
     host::CreateSuiteDatabase("Provider=SQLite;Data Source=" + (folder / "suite.db").string(), false);
     EXPECT_FALSE(std::filesystem::exists(counters));

@@ -1,11 +1,9 @@
 #include "HostFixture.h"
 
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
-#include "ado/SessionPool.h"
 #include "host/DatabaseSetup.h"
 
 namespace host_test {
@@ -24,51 +22,32 @@ std::filesystem::path NewTestFolder() {
 
 void SuiteDatabaseTest::SetUp() {
     folder_ = NewTestFolder();
-    database_ = folder_ / "suite.db";
     CreateDatabase(true);
 }
 
 void SuiteDatabaseTest::CreateDatabase(bool demo) {
-    ado::SessionPool::Instance().Clear();
-    std::filesystem::remove(database_);
+    database_.reset();
+    database_ = std::make_unique<testsupport::ScratchDatabase>();
     host::CreateSuiteDatabase(ConnectString(), demo);
 }
 
 void SuiteDatabaseTest::TearDown() {
-    ado::SessionPool::Instance().Clear();
+    database_.reset();
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);
 }
 
 std::string SuiteDatabaseTest::ConnectString() const {
-    return "Provider=SQLite;Data Source=" + database_.string();
+    return database_->ConnectString();
 }
 
 std::string SuiteDatabaseTest::Descriptor(const std::string& pairs) const {
-    return "ConnectString={" + ConnectString() + "};DBMS Name=SQLite;DBMS Version=3;LANGUAGE=CHS;" + pairs;
+    return "ConnectString={" + ConnectString() + "};DBMS Name=" + (IsPostgres() ? "PostgreSQL" : "SQLite") +
+           ";DBMS Version=3;LANGUAGE=CHS;" + pairs;
 }
 
 std::vector<std::vector<std::string>> SuiteDatabaseTest::Rows(const std::string& sql) const {
-    sqlite3* db = nullptr;
-    EXPECT_EQ(sqlite3_open_v2(database_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    sqlite3_busy_timeout(db, 5000);
-    sqlite3_stmt* statement = nullptr;
-    std::vector<std::vector<std::string>> rows;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
-        ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db);
-    } else {
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            std::vector<std::string> row;
-            for (int i = 0; i < sqlite3_column_count(statement); ++i) {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
-                row.emplace_back(text ? text : "NULL");
-            }
-            rows.push_back(std::move(row));
-        }
-    }
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return rows;
+    return database_->Rows(sql);
 }
 
 std::string SuiteDatabaseTest::Scalar(const std::string& sql) const {

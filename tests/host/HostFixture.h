@@ -2,16 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "ScratchDatabase.h"
+
 namespace host_test {
 
-// A fresh suite database in a temporary folder of its own, made for one test and removed after
-// it: the demo company unless the test asks for the schema alone. Gives connection strings and
-// descriptors for the demo users, and a direct look at the file (sqlite3, outside the data-access
-// layer) to check what the services wrote.
+// A fresh suite database on the run's backend, made for one test and removed after it: the demo
+// company unless the test asks for the schema alone; and a temporary folder of the test's own.
+// Gives connection strings and descriptors for the demo users, and a direct look at the database
+// (outside the data-access layer) to check what the services wrote.
 class SuiteDatabaseTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -30,8 +33,10 @@ protected:
     std::vector<std::vector<std::string>> Rows(const std::string& sql) const;
     std::string Scalar(const std::string& sql) const;
 
+    bool IsPostgres() const { return database_->IsPostgres(); }
+
     std::filesystem::path folder_;
-    std::filesystem::path database_;
+    std::unique_ptr<testsupport::ScratchDatabase> database_;
 };
 
 // Sets an environment variable for the lifetime of the guard and restores the old value after.

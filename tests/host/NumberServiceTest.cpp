@@ -10,7 +10,7 @@
 #include "automation/ComError.h"
 #include "complus/Activation.h"
 #include "complus/TransactionScope.h"
-#include "host/NumberCounters.h"
+#include "host/SqliteNumberCounters.h"
 #include "host/TakeNumber.h"
 
 namespace {
@@ -24,8 +24,8 @@ TEST_F(NumberServiceTest, NumbersFollowTheLargestKeyOfTheTable) {
     EXPECT_EQ(service.GetNextNumber(AdminDescriptor(), "T_FaCardItemDefine", 1, 1), 15);
     EXPECT_EQ(service.GetNextNumber(AdminDescriptor(), "t_facarditemdefine", 1, 1), 16);
     EXPECT_EQ(service.GetNextNumber(AdminDescriptor(), "T_FaDeviceItemDefine", 1, 10), 17);
-    EXPECT_TRUE(std::filesystem::exists(host::NumberCounters::CountersFileOf(database_)));
-    EXPECT_EQ(host::NumberCounters::CountersFileOf("/data/suite.db"), "/data/suite.counters.db");
+    if (!IsPostgres()) EXPECT_TRUE(std::filesystem::exists(host::SqliteNumberCounters::CountersFileOf(database_->Path())));
+    EXPECT_EQ(host::SqliteNumberCounters::CountersFileOf("/data/suite.db"), "/data/suite.counters.db");
 }
 
 TEST_F(NumberServiceTest, TheSeedStartsAnEmptyTable) {
@@ -134,7 +134,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadRequest{"T_FaGroup; DROP TABLE t_User", 1, nullptr, automation::E_INVALIDARG, "no table name"},
         BadRequest{"T_NoSuchTable", 1, nullptr, automation::E_INVALIDARG, "T_NoSuchTable"},
         BadRequest{"T_FaGroup", 0, nullptr, automation::E_INVALIDARG, "positive"},
-        BadRequest{"T_FaGroup", 1, "Provider=PostgreSQL;Host=db", automation::E_INVALIDARG, "PostgreSQL"},
+        BadRequest{"T_FaGroup", 1, "Provider=Oracle;Data Source=x", automation::E_INVALIDARG, "Oracle"},
+        BadRequest{"T_FaGroup", 1, "Provider=PostgreSQL;Host=127.0.0.1;Port=1;Database=x;User ID=u",
+                   automation::E_FAIL, "Cannot take a number of T_FaGroup"},
         BadRequest{"T_FaGroup", 1, "Provider=SQLite;Data Source=:memory:", automation::E_INVALIDARG,
                    "in-memory"}));
 

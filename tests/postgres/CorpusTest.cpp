@@ -6,9 +6,9 @@
 #include <cctype>
 
 #include "Corpus.h"
-#include "PgDatabase.h"
+#include "ScratchDatabase.h"
 #include "SuiteSchema.h"
-#include "TsqlDdl.h"
+
 #include "automation/ComError.h"
 #include "complus/TransactionScope.h"
 
@@ -20,10 +20,10 @@ using tsql::test::Shape;
 class PgCorpus : public ::testing::TestWithParam<Shape> {
   protected:
     static void SetUpTestSuite() {
-        if (pgtest::ServerConnectString().empty()) return;
-        db = new pgtest::PgDatabase();
+        if (testsupport::PostgresServer().empty()) return;
+        db = new testsupport::ScratchDatabase(testsupport::Backend::PostgreSQL);
         db->Open();
-        db->Schema(pgtest::PostgresDdl(tsql::test::kSuiteSchema));
+        db->Declare(tsql::test::kSuiteSchema);
     }
     static void TearDownTestSuite() {
         delete db;
@@ -31,7 +31,7 @@ class PgCorpus : public ::testing::TestWithParam<Shape> {
     }
     void SetUp() override { PG_REQUIRE_SERVER(); }
 
-    static inline pgtest::PgDatabase* db = nullptr;
+    static inline testsupport::ScratchDatabase* db = nullptr;
 };
 
 Variant ToVariant(const tsql::test::V& v) {

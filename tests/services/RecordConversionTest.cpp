@@ -16,14 +16,14 @@ namespace {
 class RecordConversionTest : public testing::Test {
   protected:
     void SetUp() override {
-        // Line breaks are written with SQLite's char(), which the T-SQL front end does not offer.
-        db.Declare(
-            "CREATE TABLE T_Item (FID int NOT NULL, FName varchar(50) NULL, FNote varchar(200) NULL);"
-            "INSERT INTO T_Item VALUES (1, 'one', 'a' || char(13) || char(10) || 'b');"
-            "INSERT INTO T_Item VALUES (2, 'two', char(13) || char(10));"
-            "INSERT INTO T_Item VALUES (3, NULL, char(10) || 'x' || char(13));");
+        db.Declare("CREATE TABLE T_Item (FID int NOT NULL, FName varchar(50) NULL, FNote varchar(200) NULL)");
         cn = ado::Connection::New();
         cn->Open(db.ConnectString());
+        // Line breaks travel as values: T-SQL literals cannot hold them.
+        const std::vector<std::vector<Variant>> rows{{Variant(1), Variant("one"), Variant("a\r\nb")},
+                                                     {Variant(2), Variant("two"), Variant("\r\n")},
+                                                     {Variant(3), Variant::Null(), Variant("\nx\r")}};
+        for (const auto& row : rows) cn->Run("INSERT INTO T_Item VALUES (?, ?, ?)", row, 30, "test");
     }
     automation::Ref<ado::Recordset> Query(std::string_view sql) {
         auto rs = ado::Recordset::New();

@@ -2,28 +2,29 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <filesystem>
+#include <memory>
 #include <sstream>
 
 #include "CallCommand.h"
 #include "Descriptor.h"
 #include "InitCommand.h"
+#include "ScratchDatabase.h"
 
 namespace {
 
 class CallCommandTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        folder_ = std::filesystem::temp_directory_path() / ("carditem-call-" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder_);
-        where_.dbPath = (folder_ / "demo.db").string();
+        database_ = std::make_unique<testsupport::ScratchDatabase>();
+        where_.connectString = database_->ConnectString();
         where_.language = "CHS";
         std::ostringstream out, err;
-        ASSERT_EQ(carditem::RunInitCommand(carditem::ConnectStringOf(where_), true, out, err), 0) << err.str();
-        EXPECT_NE(out.str().find(where_.dbPath), std::string::npos) << out.str();
+        ASSERT_EQ(carditem::RunInitCommand(where_.connectString, true, out, err), 0) << err.str();
+        EXPECT_EQ(out.str().find("Created the suite's database "), 0u) << out.str();
+        EXPECT_NE(out.str().find(database_->Name()), std::string::npos) << out.str();
         EXPECT_EQ(err.str(), "");
     }
-    static void TearDownTestSuite() { std::filesystem::remove_all(folder_); }
+    static void TearDownTestSuite() { database_.reset(); }
 
     int Call(const std::string& user, const std::string& cls, const std::string& method,
              const std::vector<std::string>& args) {
@@ -34,7 +35,7 @@ protected:
         return carditem::RunCallCommand(cls, method, carditem::BuildDescriptor(where), args, out_, err_);
     }
 
-    static inline std::filesystem::path folder_;
+    static inline std::unique_ptr<testsupport::ScratchDatabase> database_;
     static inline carditem::DescriptorOptions where_;
     std::ostringstream out_, err_;
 };

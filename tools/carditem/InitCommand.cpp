@@ -10,8 +10,8 @@ namespace carditem {
 
 int RunInitCommand(const std::string& connectString, bool demo, std::ostream& out, std::ostream& err) {
     try {
-        const auto path = host::CreateSuiteDatabase(connectString, demo);
-        out << "Created the suite's database " << path.string() << (demo ? " with the demo company" : "")
+        const std::string created = host::CreateSuiteDatabase(connectString, demo);
+        out << "Created the suite's database " << created << (demo ? " with the demo company" : "")
             << "\n";
         return 0;
     } catch (const automation::ComError& e) {

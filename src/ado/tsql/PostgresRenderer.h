@@ -1,16 +1,19 @@
 #pragma once
+#include <string>
+
 #include "ado/tsql/Renderer.h"
+#include "ado/tsql/SqlType.h"
 
 namespace tsql {
 
 // Renders T-SQL for PostgreSQL (15 or later) so that it means there what it means on the server.
-// It relies on what the provider installs in each database (ado/postgres/TsqlSupport.h).
+// What every backend does is told in SqlWriter.h. It relies on what the provider installs in
+// each database (ado/postgres/TsqlSupport.h).
 //
 // - Names are stored in lower case and written quoted in lower case ("fname"), so that names
 //   compare without regard to case whatever the text spells; the declared spelling is kept in
 //   the comment of a table or column (SELECT INTO and ADD COLUMN write it) and read back by the
-//   catalogue, so `*` gives the names as declared. `*` and `alias.*` are expanded from the
-//   catalogue, and every result column carries the server's name.
+//   catalogue, so `*` gives the names as declared.
 // - Declared T-SQL types become PostgreSQL types: int integer, tinyint the domain tsql_tinyint,
 //   bit tsql_bit (a smallint 0/1, so that `flag = 1` holds as on the server), money tsql_money,
 //   decimal(p,s) numeric(p,s), float double precision, datetime timestamp(3), smalldatetime
@@ -23,22 +26,25 @@ namespace tsql {
 //   the server does. LIKE is ILIKE under the deterministic default collation (PostgreSQL cannot
 //   match patterns under a nondeterministic one), without an escape character unless one is
 //   given; a literal pattern with a [ ] class becomes a case-insensitive regular expression.
-// - Values meet as the server converts them (see SqliteRenderer.h); a text literal meeting a
-//   datetime is CAST to timestamp, text meeting a number is CAST to it, a number meeting text is
-//   written as text. `/` and `%` are PostgreSQL's own (integer division on integers, a zero
-//   divisor an error); `^` is #. ROUND keeps the type of its value.
-// - ISNULL(a, b) is coalesce(a, b) with b converted to a's type; CHARINDEX, LEN, REVERSE, UPPER,
-//   LOWER take their text arguments as text; DATALENGTH is octet_length; OBJECT_ID is the
-//   installed object_id(); SYSOBJECTS is the installed view sysobjects.
-// - SELECT ... INTO t becomes CREATE TABLE t then INSERT ... SELECT; UPDATE ... FROM and DELETE
-//   target FROM keep the server's reading of the target and are keyed by the target's ctid.
+// - Values meet as the server converts them; a text literal, a `?` or a text expression meeting
+//   a datetime is CAST to timestamp, a number or datetime passed where text is expected is CAST
+//   to text. `/` and `%` are PostgreSQL's own (integer division on integers, a zero divisor an
+//   error); `^` is #. ROUND keeps the type of its value.
+// - CHARINDEX, LEN, REVERSE, UPPER, LOWER take their text arguments as text; DATALENGTH is
+//   octet_length; OBJECT_ID is the installed object_id(); SYSOBJECTS is the installed view
+//   sysobjects.
+// - SELECT ... INTO declares a column of values typed only at run time varchar(max); UPDATE ...
+//   FROM and DELETE target FROM are keyed by the target's ctid.
 // - ALTER COLUMN is ALTER TABLE ... ALTER COLUMN ... TYPE ... USING with the server's conversion
-//   of the existing values, and SET or DROP NOT NULL as the declaration says. IF becomes an
-//   IfStep, SELECT @@IDENTITY an IdentityStep, RAISERROR a RaiseErrorStep (the provider runs
-//   them). A statement's `?` marks are written $1 ... $n (see SqlStep).
+//   of the existing values, and SET or DROP NOT NULL as the declaration says. A statement's `?`
+//   marks are written $1 ... $n (see SqlStep).
 class PostgresRenderer final : public Renderer {
   public:
     Program Render(const ast::Batch& batch, std::string_view text, const Catalog& catalog) const override;
 };
+
+// The PostgreSQL type, with collation and identity, of a column declared with a T-SQL type (as
+// ALTER TABLE ... ADD declares it): "integer", "varchar(80) COLLATE tsql_ci", "tsql_bit" ...
+std::string PostgresColumnType(const SqlType& type);
 
 }  // namespace tsql

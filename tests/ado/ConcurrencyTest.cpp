@@ -2,12 +2,13 @@
 // every committed row is there exactly once, rolled-back rows are not, and nobody deadlocks
 // (SQLite's writers wait for each other; PostgreSQL's lock rows).
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
-#include <filesystem>
 #include <thread>
 
-#include "PgDatabase.h"
+#include "ScratchDatabase.h"
+#include "ado/Field.h"
+#include "ado/Fields.h"
+#include "ado/Recordset.h"
 #include "automation/ComError.h"
 #include "complus/TransactionScope.h"
 
@@ -18,32 +19,6 @@ using automation::Variant;
 constexpr int kThreads = 8;
 constexpr int kTransactions = 12;  // per thread; every third one rolls back
 constexpr int kRowsPerTransaction = 3;
-
-// One backend's database for the test: a connection string and a way to declare the tables.
-struct Backend {
-    std::string connectString;
-    std::function<void()> cleanup;
-};
-
-Backend SqliteBackend() {
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("concurrency_" + std::to_string(::getpid()) + ".db"))
-            .string();
-    std::filesystem::remove(path);
-    sqlite3* raw = nullptr;
-    sqlite3_open(path.c_str(), &raw);
-    sqlite3_exec(raw,
-                 "CREATE TABLE T_Entry (FThread int NOT NULL, FSeq int NOT NULL, FText varchar(20), "
-                 "PRIMARY KEY (FThread, FSeq)); CREATE TABLE T_Counter (FID int PRIMARY KEY, FValue int);"
-                 "INSERT INTO T_Counter VALUES (1, 0)",
-                 nullptr, nullptr, nullptr);
-    sqlite3_close(raw);
-    const std::string cs = "Provider=SQLite;Data Source=" + path;
-    return {cs, [cs, path] {
-                ado::SessionPool::Instance().Clear(ado::ConnectionString::Parse(cs));
-                for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
-            }};
-}
 
 // Each thread runs transactions that insert rows of their own, bump a shared counter (the
 // writers of that one row queue up behind each other) and read their own rows back; every
@@ -94,21 +69,13 @@ void RunEightThreads(const std::string& connectString) {
     EXPECT_EQ(count("select count(*) from T_Entry where (FSeq / 3) % 3 = 2"), 0);
 }
 
-TEST(Concurrency, EightEnlistedWritersOnSqlite) {
-    Backend backend = SqliteBackend();
-    RunEightThreads(backend.connectString);
-    backend.cleanup();
-}
-
-TEST(Concurrency, EightEnlistedWritersOnPostgres) {
-    PG_REQUIRE_SERVER();
-    pgtest::PgDatabase db;
-    db.Open();
-    db.Schema(
-        "CREATE TABLE t_entry (fthread integer NOT NULL, fseq integer NOT NULL, ftext varchar(20) COLLATE "
-        "tsql_ci, "
-        "PRIMARY KEY (fthread, fseq)); CREATE TABLE t_counter (fid integer PRIMARY KEY, fvalue integer);"
-        "INSERT INTO t_counter VALUES (1, 0)");
+// On the backend of the run: SQLite, whose writers wait for each other, or PostgreSQL.
+TEST(Concurrency, EightEnlistedWriters) {
+    testsupport::ScratchDatabase db;
+    db.Declare(
+        "CREATE TABLE T_Entry (FThread int NOT NULL, FSeq int NOT NULL, FText varchar(20), "
+        "PRIMARY KEY (FThread, FSeq)); CREATE TABLE T_Counter (FID int PRIMARY KEY, FValue int);"
+        "INSERT INTO T_Counter VALUES (1, 0)");
     RunEightThreads(db.ConnectString());
 }
 
