@@ -699,6 +699,9 @@ COMMENT ON FUNCTION sp_PeriodFromDate(timestamp) IS 'sp_PeriodFromDate';
 CREATE FUNCTION sp_ObjectInUsed(ObjectType integer, ObjectID integer) RETURNS integer
 LANGUAGE plpgsql STABLE AS $$
 BEGIN
+    IF ObjectType IS NULL OR ObjectType NOT BETWEEN 1 AND 5 THEN
+        RAISE EXCEPTION 'sp_ObjectInUsed: unknown object type % (1 asset category, 2 item class, 3 accounting item, 4 account, 5 asset change mode)', ObjectType;
+    END IF;
     RETURN CASE ObjectType
         WHEN 1 THEN (EXISTS (SELECT 1 FROM t_FACard WHERE FGroupID = ObjectID)
                      OR EXISTS (SELECT 1 FROM t_FABalCard WHERE FGroupID = ObjectID)
@@ -712,7 +715,6 @@ BEGIN
         WHEN 5 THEN (EXISTS (SELECT 1 FROM t_FAAlter WHERE FAlterModeID = ObjectID)
                      OR EXISTS (SELECT 1 FROM T_FAALTERMODE WHERE FParentID = ObjectID))::integer
     END;
-    RAISE EXCEPTION 'sp_ObjectInUsed: unknown object type % (1 asset category, 2 item class, 3 accounting item, 4 account, 5 asset change mode)', ObjectType;
 END
 $$;
 COMMENT ON FUNCTION sp_ObjectInUsed(integer, integer) IS 'sp_ObjectInUsed';

@@ -46,11 +46,13 @@ ColumnInfo ColumnOf(std::string name, const tsql::SqlType& t) {
             return Make(std::move(name), adSingle, 4, 7);
         case Base::Char:
             return Make(std::move(name), adChar, Length(t));
-        case Base::VarChar:
+        case Base::VarChar:  // (max) is a long type, as the server's provider reports it
+            if (t.length < 0) return Make(std::move(name), adLongVarChar, INT_MAX);
             return Make(std::move(name), adVarChar, Length(t));
         case Base::NChar:
             return Make(std::move(name), adWChar, Length(t));
         case Base::NVarChar:
+            if (t.length < 0) return Make(std::move(name), adLongVarWChar, INT_MAX / 2);
             return Make(std::move(name), adVarWChar, Length(t));
         case Base::Text:
             return Make(std::move(name), adLongVarChar, INT_MAX);
@@ -63,6 +65,7 @@ ColumnInfo ColumnOf(std::string name, const tsql::SqlType& t) {
         case Base::Binary:
             return Make(std::move(name), adBinary, Length(t));
         case Base::VarBinary:
+            if (t.length < 0) return Make(std::move(name), adLongVarBinary, INT_MAX);
             return Make(std::move(name), adVarBinary, Length(t));
         case Base::Image:
             return Make(std::move(name), adLongVarBinary, INT_MAX);

@@ -162,6 +162,17 @@ TEST_F(AlterColumn, KeepsRowsIndexesAndConvertsValues) {
     }
 }
 
+TEST_F(AlterColumn, UnlimitedSizesAreDeclaredAndReadBack) {
+    auto cn = db.Open();
+    cn->Execute("alter table T_Card add FMemo varchar(max) null");
+    cn->Execute("alter table T_Card alter column FCode varchar(max)");
+    cn->Execute("update T_Card set FMemo = FCode + FCode where FID = 2");
+    auto rs = cn->Execute("select FCode, FMemo from T_Card where FID = 2");
+    for (const char* name : {"FCode", "FMemo"})
+        EXPECT_EQ(rs->Fields()->Item(Variant(name))->Type(), adLongVarChar) << name;
+    EXPECT_EQ(rs->Fields()->Item(Variant("FMemo"))->Value(), Variant("abcdefabcdef"));
+}
+
 TEST_F(AlterColumn, TextToNumberConvertsOrFailsLeavingTheTable) {
     auto cn = db.Open();
     ComError e = RaisedBy([&] { cn->Execute("alter table T_Card alter column FCode int"); });

@@ -36,6 +36,10 @@ struct TypeCase {
     int scale;
     Variant expected;            // of the type ADO gives
     const char* text = nullptr;  // the expected text of a decimal (its scale shows)
+    // Where PostgreSQL reads the column back otherwise (adEmpty: as above): it has one text type
+    // for both widths and one unbounded binary type.
+    DataTypeEnum postgresType = adEmpty;
+    std::int32_t postgresSize = 0;
 };
 
 class DeclaredTypes : public ::testing::TestWithParam<TypeCase> {
@@ -57,8 +61,9 @@ TEST_P(DeclaredTypes, GiveAdoTypesAndVariantTypes) {
 
     auto rs = cn->Execute("select FValue from T_Value order by FID");
     auto field = rs->Fields()->Item(Variant("FValue"));
-    EXPECT_EQ(field->Type(), c.type) << c.declared;
-    EXPECT_EQ(field->DefinedSize(), c.definedSize) << c.declared;
+    const bool differs = db.IsPostgres() && c.postgresType != adEmpty;
+    EXPECT_EQ(field->Type(), differs ? c.postgresType : c.type) << c.declared;
+    EXPECT_EQ(field->DefinedSize(), differs ? c.postgresSize : c.definedSize) << c.declared;
     EXPECT_EQ(field->Precision(), c.precision) << c.declared;
     EXPECT_EQ(field->NumericScale(), c.scale) << c.declared;
     EXPECT_EQ(field->Value().Type(), c.expected.Type()) << c.declared;
@@ -81,8 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
                  Variant(std::int64_t{9000000000})},
         TypeCase{"Varchar(30)", Variant("abc"), adVarChar, 30, 255, 255, Variant("abc")},
         TypeCase{"Char(4)", Variant("ab"), adChar, 4, 255, 255, Variant("ab  ")},
-        TypeCase{"NVarchar(10)", Variant("数字"), adVarWChar, 10, 255, 255, Variant("数字")},
+        TypeCase{"NVarchar(10)", Variant("数字"), adVarWChar, 10, 255, 255, Variant("数字"), nullptr, adVarChar, 10},
         TypeCase{"Text", Variant("long text"), adLongVarChar, INT_MAX, 255, 255, Variant("long text")},
+        TypeCase{"Varchar(max)", Variant("no limit"), adLongVarChar, INT_MAX, 255, 255, Variant("no limit")},
         TypeCase{"Varchar(10)", Variant(std::int32_t{12}), adVarChar, 10, 255, 255, Variant("12")},
         TypeCase{"Decimal(18,2)", Variant(Dec("12.5")), adNumeric, 19, 18, 2, Variant(Dec("12.50")), "12.50"},
         TypeCase{"Numeric(10,4)", Variant(Dec("1.23456")), adNumeric, 19, 10, 4, Variant(Dec("1.2346")),
@@ -100,7 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
         TypeCase{"Bit", Variant(true), adBoolean, 2, 255, 255, Variant(true)},
         TypeCase{"Bit", Variant(std::int32_t{0}), adBoolean, 2, 255, 255, Variant(false)},
         TypeCase{"Varbinary(8)", Variant(ByteArray{0, {1, 2, 0, 255}}), adVarBinary, 8, 255, 255,
-                 Variant(ByteArray{0, {1, 2, 0, 255}})},
+                 Variant(ByteArray{0, {1, 2, 0, 255}}), nullptr, adLongVarBinary, INT_MAX},
+        TypeCase{"Varbinary(max)", Variant(ByteArray{0, {7, 8}}), adLongVarBinary, INT_MAX, 255, 255,
+                 Variant(ByteArray{0, {7, 8}})},
         TypeCase{"Image", Variant(ByteArray{0, {9}}), adLongVarBinary, INT_MAX, 255, 255,
                  Variant(ByteArray{0, {9}})}));
 

@@ -89,10 +89,13 @@ TEST_F(DemoDatabaseTest, TheDemoCompanyHasWhatTheQueriesNeed) {
     EXPECT_EQ(Scalar("SELECT FItemClassID FROM T_ItemClass WHERE FNumber = '*'"), "0");
     // A three-level tree whose numbers name their parents.
     EXPECT_EQ(Scalar("SELECT MAX(FLevel) FROM T_FaGroup"), "3");
-    EXPECT_EQ(
-        Scalar("SELECT COUNT(*) FROM T_FaGroup c WHERE FLevel > 1 AND NOT EXISTS (SELECT 1 FROM T_FaGroup p "
-               "WHERE p.FID = c.FParentID AND c.FNumber LIKE p.FNumber || '.%')"),
-        "0");
+    // (T-SQL through the layer: a pattern of PostgreSQL's own would meet the case-insensitive
+    // collation, which LIKE does not take there.)
+    EXPECT_EQ(database_
+                  ->Value("SELECT COUNT(*) FROM T_FaGroup c WHERE FLevel > 1 AND NOT EXISTS (SELECT 1 FROM "
+                          "T_FaGroup p WHERE p.FID = c.FParentID AND c.FNumber LIKE p.FNumber + '.%')")
+                  .ToInt32(),
+              0);
     // Assignments name existing categories and user items; the system item's assignment is kept.
     EXPECT_EQ(
         Scalar("SELECT COUNT(*) FROM T_FaGroupItem a LEFT JOIN T_FaGroup g ON g.FID = a.FGroupID "

@@ -22,7 +22,6 @@ class PgCorpus : public ::testing::TestWithParam<Shape> {
     static void SetUpTestSuite() {
         if (testsupport::PostgresServer().empty()) return;
         db = new testsupport::ScratchDatabase(testsupport::Backend::PostgreSQL);
-        db->Open();
         db->Declare(tsql::test::kSuiteSchema);
     }
     static void TearDownTestSuite() {

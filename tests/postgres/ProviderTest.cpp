@@ -2,6 +2,8 @@
 // them, errors, properties, identity and transactions.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "ScratchDatabase.h"
 #include "ado/Error.h"
 #include "ado/Errors.h"
@@ -21,7 +23,6 @@ class PgProvider : public ::testing::Test {
     static void SetUpTestSuite() {
         if (testsupport::PostgresServer().empty()) return;
         db = new testsupport::ScratchDatabase(testsupport::Backend::PostgreSQL);
-        db->Open();  // installs the T-SQL support objects the schema uses
         db->Native(
             "CREATE TABLE t_card (fid integer NOT NULL PRIMARY KEY, fname varchar(20) COLLATE tsql_ci, "
             "famount numeric(18,4), fsmall smallint, fbig bigint, fflag tsql_bit, fdate timestamp(3), "
@@ -73,7 +74,7 @@ TEST_F(PgProvider, FieldsDescribeTheDeclaredTypesAndNames) {
     const Case cases[] = {
         {"fid", ado::adInteger, 4},        {"FName", ado::adVarChar, 20},   {"FAmount", ado::adNumeric, 19},
         {"fsmall", ado::adSmallInt, 2},    {"fbig", ado::adBigInt, 8},      {"fflag", ado::adBoolean, 2},
-        {"fdate", ado::adDBTimeStamp, 16}, {"fimage", ado::adVarBinary, 0}, {"fcount", ado::adInteger, 4},
+        {"fdate", ado::adDBTimeStamp, 16}, {"fimage", ado::adLongVarBinary, INT_MAX}, {"fcount", ado::adInteger, 4},
         {"Alias", ado::adVarChar, 20},     {"", ado::adInteger, 4},
     };
     ASSERT_EQ(fields->Count(), static_cast<std::int32_t>(std::size(cases)));
@@ -164,6 +165,18 @@ TEST_F(PgProvider, IdentityIsTheSessionsLastGeneratedValue) {
     Variant id = cn->Execute("select @@IDENTITY as id")->Fields()->Item(Variant("id"))->Value();
     ASSERT_EQ(id.Type(), automation::VT_DECIMAL);
     EXPECT_EQ(db->Value("select FText from t_log where FID = " + id.ToString()), Variant("b"));
+}
+
+// Another session changes the type a prepared statement returns: the statement is prepared again
+// under a name of its own, beside the session's other statements.
+TEST_F(PgProvider, AStatementPreparedAgainKeepsItsNeighboursApart) {
+    db->Native("CREATE TABLE t_shape (fid integer PRIMARY KEY, fa integer); INSERT INTO t_shape VALUES (1, 2)");
+    auto cn = db->Open();
+    EXPECT_EQ(cn->Execute("select fa from t_shape")->Fields()->Item(Variant("fa"))->Value().ToInt32(), 2);
+    EXPECT_EQ(cn->Execute("select fid from t_shape")->Fields()->Item(Variant("fid"))->Value().ToInt32(), 1);
+    db->Native("ALTER TABLE t_shape ALTER COLUMN fa TYPE bigint");
+    EXPECT_EQ(cn->Execute("select fa from t_shape")->Fields()->Item(Variant("fa"))->Value().ToInt32(), 2);
+    EXPECT_EQ(cn->Execute("select fid from t_shape")->Fields()->Item(Variant("fid"))->Value().ToInt32(), 1);
 }
 
 TEST_F(PgProvider, AFailedStatementLeavesItsTransactionUsable) {

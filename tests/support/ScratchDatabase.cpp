@@ -16,6 +16,7 @@
 #include "ado/Recordset.h"
 #include "ado/SessionPool.h"
 #include "ado/tsql/PostgresRenderer.h"
+#include "ado/tsql/SqliteRenderer.h"
 #include "ado/tsql/SqlType.h"
 
 namespace testsupport {
@@ -84,7 +85,7 @@ bool MissingServerFails() {
     return ci && std::string_view(ci) == "true";
 }
 
-std::string PostgresDdl(std::string_view sql) {
+std::string NativeDdl(std::string_view sql, Backend backend) {
     static const std::regex kTable(R"(CREATE TABLE\s+(\w+)\s*\(([\s\S]*?)\)\s*(;|$))", std::regex::icase);
     // name, T-SQL type (with its arguments and IDENTITY), the rest (NULL, DEFAULT, PRIMARY KEY).
     static const std::regex kColumn(
@@ -120,6 +121,14 @@ std::string PostgresDdl(std::string_view sql) {
                 continue;
             }
             std::string declared = m[2], constraints = m[3];
+            if (backend == Backend::SQLite) {
+                // SQLite takes the declarations as they stand but for "(max)".
+                const auto type = tsql::SqlType::Parse(declared);
+                columns += type && type->length < 0
+                               ? " " + std::string(m[1]) + " " + tsql::SqliteColumnType(*type) + constraints
+                               : item;
+                continue;
+            }
             // SQLite's rowid alias: an identity key.
             if (std::regex_search(constraints, kAutoincrement)) {
                 declared += " identity";
@@ -134,7 +143,8 @@ std::string PostgresDdl(std::string_view sql) {
             columns += " " + std::string(m[1]) + " " + tsql::PostgresColumnType(*type) + constraints;
             comments += "COMMENT ON COLUMN " + table + "." + std::string(m[1]) + " IS '" + std::string(m[1]) + "';\n";
         }
-        out += "CREATE TABLE " + table + " (" + columns + ");\n" + comments;
+        out += "CREATE TABLE " + table + " (" + columns + ");\n";
+        if (backend == Backend::PostgreSQL) out += comments;
     }
     out.append(rest, text.cend());
     return out;
@@ -191,7 +201,7 @@ void ScratchDatabase::Native(std::string_view sql) const {
 }
 
 void ScratchDatabase::Declare(std::string_view sql) const {
-    Native(IsPostgres() ? PostgresDdl(sql) : std::string(sql));
+    Native(NativeDdl(sql, backend_));
 }
 
 std::vector<std::vector<std::string>> ScratchDatabase::Rows(std::string_view sql) const {

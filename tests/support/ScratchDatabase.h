@@ -45,10 +45,10 @@ bool MissingServerFails();
     } while (0)
 
 // Table declarations written with T-SQL's type names (and SQLite's "integer PRIMARY KEY
-// AUTOINCREMENT" for an identity key), as the tests write them, in PostgreSQL's form: each
-// column's type as the T-SQL front end declares it there, and a comment per table and column
-// keeping the declared spelling. Other statements of the text stay as they are.
-std::string PostgresDdl(std::string_view sql);
+// AUTOINCREMENT" for an identity key), as the tests write them, in the backend's own form: each
+// column's type as the T-SQL front end declares it there (on PostgreSQL also a comment per table
+// and column keeping the declared spelling). Other statements of the text stay as they are.
+std::string NativeDdl(std::string_view sql, Backend backend);
 
 // A fresh database for one test or fixture, dropped at the end with the pooled sessions that
 // reach it. `provider` replaces the provider's name in the connection string (a test provider
@@ -76,9 +76,8 @@ class ScratchDatabase {
 
     // Runs the backend's own SQL, outside the data-access layer; fails the test when it fails.
     void Native(std::string_view sql) const;
-    // Declares tables written as PostgresDdl takes them, then runs the rest of the text as it
-    // stands: on SQLite natively, on PostgreSQL in PostgresDdl's form. Call before the layer has
-    // read the tables.
+    // Runs table declarations and other statements as NativeDdl takes them. Call before the
+    // layer has read the tables.
     void Declare(std::string_view sql) const;
     // The rows of a query of the backend's own SQL, outside the layer, every value as text
     // ("NULL" for Null).

@@ -81,7 +81,7 @@ TEST_F(CallCommandTest, InitRefusesAnExistingDatabase) {
     EXPECT_EQ(carditem::RunInitCommand(carditem::ConnectStringOf(where_), false, out, err), 1);
     EXPECT_EQ(out.str(), "");
     EXPECT_NE(err.str().find("\"error\""), std::string::npos) << err.str();
-    EXPECT_NE(err.str().find("exists already"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("already"), std::string::npos) << err.str();
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ PostgresSession::Result PostgresSession::Run(const std::string& text, std::span<
     for (int attempt = 0;; ++attempt) {
         auto it = prepared_.find(text);
         if (it == prepared_.end()) {
-            std::string name = "tsql" + std::to_string(prepared_.size() + 1);
+            std::string name = "tsql" + std::to_string(++preparedCount_);
             Result prepared(PQprepare(connection_.get(), name.c_str(), text.c_str(), 0, nullptr));
             if (!Succeeded(prepared.get())) throw PostgresFailure(prepared.get(), connection_.get());
             it = prepared_.emplace(text, std::move(name)).first;

@@ -75,6 +75,7 @@ class PostgresSession final : public Session {
     PostgresCatalog catalog_;
     std::string described_;
     std::unordered_map<std::string, std::string> prepared_;  // text -> statement name
+    std::uint64_t preparedCount_ = 0;                         // names are never given twice
     std::int32_t timeoutSeconds_ = 0;
 };
 

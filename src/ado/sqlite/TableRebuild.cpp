@@ -7,6 +7,7 @@
 #include "ado/FieldTypes.h"
 #include "ado/sqlite/SqliteError.h"
 #include "ado/sqlite/SqliteValues.h"
+#include "ado/tsql/SqliteRenderer.h"
 #include "automation/ComError.h"
 #include "automation/NoCase.h"
 
@@ -220,7 +221,7 @@ void Rebuild(sqlite3* db, const tsql::AlterColumnStep& step) {
     for (auto& def : defs) {
         auto [first, after] = LeadingName(def);
         if (EqualsNoCase(first, columns[target])) {
-            def = WithType(def, after, newType.ToString());
+            def = WithType(def, after, tsql::SqliteColumnType(newType));
             break;
         }
     }

@@ -47,8 +47,7 @@ class SqliteWriter final : public SqlWriter {
         return Quoted(name, '"');
     }
 
-    // The T-SQL declaration itself, so that the catalogue reads it back.
-    std::string DeclaredType(const SqlType& type) const override { return type.ToString(); }
+    std::string DeclaredType(const SqlType& type) const override { return SqliteColumnType(type); }
     std::optional<SqlType> IntoType(const std::optional<SqlType>& source) const override { return source; }
 
     // SQLite cannot change a column in place: the provider rebuilds the table.
@@ -208,6 +207,11 @@ class SqliteWriter final : public SqlWriter {
 
 Program SqliteRenderer::Render(const ast::Batch& batch, std::string_view text, const Catalog& catalog) const {
     return SqliteWriter(catalog, text).Write(batch);
+}
+
+std::string SqliteColumnType(const SqlType& type) {
+    // SQLite's type names take only numbers in parentheses: "(max)" is written as a quoted name.
+    return type.length < 0 ? "\"" + type.ToString() + "\"" : type.ToString();
 }
 
 }  // namespace tsql

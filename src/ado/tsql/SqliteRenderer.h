@@ -1,5 +1,8 @@
 #pragma once
+#include <string>
+
 #include "ado/tsql/Renderer.h"
+#include "ado/tsql/SqlType.h"
 
 namespace tsql {
 
@@ -32,5 +35,9 @@ class SqliteRenderer final : public Renderer {
   public:
     Program Render(const ast::Batch& batch, std::string_view text, const Catalog& catalog) const override;
 };
+
+// How a column declared with a T-SQL type is declared in SQLite: the T-SQL text itself, so that
+// the catalogue reads it back ("varchar(80)", "decimal(18,2)", "\"varchar(max)\"").
+std::string SqliteColumnType(const SqlType& type);
 
 }  // namespace tsql
