@@ -4,6 +4,7 @@
 # export; the tests run on PostgreSQL when CARDITEM_TEST_PG is set.
 #
 #   eval "$(bash scripts/start-postgres.sh)"      # start (or reuse) the cluster
+#   bash scripts/start-postgres.sh status         # exit status 0 when it runs
 #   bash scripts/start-postgres.sh stop           # stop it and remove its data
 #
 # Environment: PG_PORT (54329), PG_DIR (/tmp/carditem-pg), PG_BIN (the newest server on the system).
@@ -24,6 +25,11 @@ as_owner() {
     "$@"
   fi
 }
+
+if [ "${1:-start}" = status ]; then
+  [ -f "$dir/data/PG_VERSION" ] && as_owner "$bin/pg_ctl" -D "$dir/data" status >/dev/null 2>&1
+  exit
+fi
 
 if [ "${1:-start}" = stop ]; then
   if [ -f "$dir/data/postmaster.pid" ]; then as_owner "$bin/pg_ctl" -D "$dir/data" -m fast -w stop >&2; fi
