@@ -8,12 +8,6 @@ using automation::Variant;
 
 namespace {
 
-void Begin(const MethodFrame& method, RequestContext& context, const std::string& sDsn) {
-    frame::Begin(method, kCardItemUpdatePrefix, context, sDsn, /*readOnly=*/false);
-}
-
-[[noreturn]] void Unbuilt(const MethodFrame& method) { frame::NotImplemented(method, kCardItemUpdatePrefix); }
-
 automation::Ref<automation::NamedValues> NamedValuesArg(const Variant& v, std::string_view name) {
     if (v.IsObject() && !v.AsObject()) return nullptr;
     auto nv = v.As<automation::NamedValues>();
@@ -32,60 +26,14 @@ automation::ObjectRef ObjectArg(const Variant& v, std::string_view name) {
 
 }  // namespace
 
-std::int32_t CardItemUpdate::Create(const std::string& sDsn, const ObjectRef&) {
-    Begin(frames::Create, context_, sDsn);
-    Unbuilt(frames::Create);
-}
-
-std::int32_t CardItemUpdate::CreateGroupItem(const std::string& sDsn, const NamedValuesRef&) {
-    Begin(frames::CreateGroupItem, context_, sDsn);
-    Unbuilt(frames::CreateGroupItem);
-}
-
-std::int32_t CardItemUpdate::DeviceCreate(const std::string& sDsn, const ObjectRef&) {
-    Begin(frames::DeviceCreate, context_, sDsn);
-    Unbuilt(frames::DeviceCreate);
-}
-
-std::int32_t CardItemUpdate::CreateDeviceGroupItem(const std::string& sDsn, const NamedValuesRef&) {
-    Begin(frames::CreateDeviceGroupItem, context_, sDsn);
-    Unbuilt(frames::CreateDeviceGroupItem);
-}
-
-void CardItemUpdate::Update(const std::string& sDsn, std::int32_t, const NamedValuesRef&) {
-    Begin(frames::Update, context_, sDsn);
-    Unbuilt(frames::Update);
-}
-
-void CardItemUpdate::DeviceUpdate(const std::string& sDsn, std::int32_t, const NamedValuesRef&) {
-    Begin(frames::DeviceUpdate, context_, sDsn);
-    Unbuilt(frames::DeviceUpdate);
-}
-
 // Delete has no business work of its own: its frame is the whole method.
 void CardItemUpdate::Delete(const std::string& sDsn, std::int32_t) {
-    Begin(frames::Delete, context_, sDsn);
+    Begin(frames::Delete, sDsn);
     frame::End(frames::Delete);
 }
 
-void CardItemUpdate::DeleteGroupItem(const std::string& sDsn, const NamedValuesRef&) {
-    Begin(frames::DeleteGroupItem, context_, sDsn);
-    Unbuilt(frames::DeleteGroupItem);
-}
-
-void CardItemUpdate::DeleteDeviceGroupItem(const std::string& sDsn, const NamedValuesRef&) {
-    Begin(frames::DeleteDeviceGroupItem, context_, sDsn);
-    Unbuilt(frames::DeleteDeviceGroupItem);
-}
-
-void CardItemUpdate::DeleteCardItem(const std::string& sDsn, std::int32_t) {
-    Begin(frames::DeleteCardItem, context_, sDsn);
-    Unbuilt(frames::DeleteCardItem);
-}
-
-void CardItemUpdate::DeleteDeviceItem(const std::string& sDsn, const Variant&) {
-    Begin(frames::DeleteDeviceItem, context_, sDsn);
-    Unbuilt(frames::DeleteDeviceItem);
+void CardItemUpdate::Begin(const MethodFrame& method, const std::string& sDsn) {
+    frame::Begin(method, kCardItemUpdatePrefix, context_, sDsn, /*readOnly=*/false);
 }
 
 const automation::DispatchTable& CardItemUpdate::Dispatch() const {

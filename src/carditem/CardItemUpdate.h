@@ -4,6 +4,7 @@
 
 #include "automation/NamedValues.h"
 #include "automation/Object.h"
+#include "frame/MethodFrame.h"
 #include "frame/RequestContext.h"
 
 namespace dozud {
@@ -12,7 +13,8 @@ namespace dozud {
 // and deletes definitions, their value columns and their category assignments. Requires a
 // transaction: every method votes SetAbort at entry and SetComplete as its last step, so a call
 // that fails part-way leaves the database as it was. Apartment model: one thread, one call at a
-// time; nothing is kept between calls.
+// time; nothing is kept between calls. The methods are defined by concern: ItemCreation.cpp,
+// ItemUpdate.cpp, CategoryMembership.cpp, ItemDeletion.cpp.
 class CardItemUpdate final : public automation::Object {
 public:
     using ObjectRef = automation::ObjectRef;
@@ -37,6 +39,9 @@ public:
     const RequestContext& Context() const { return context_; }
 
 private:
+    // The frame's entry of every method: votes, the request context, the access check.
+    void Begin(const MethodFrame& method, const std::string& sDsn);
+
     RequestContext context_;
 };
 

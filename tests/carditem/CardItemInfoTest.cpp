@@ -17,7 +17,7 @@
 #include "automation/ValueList.h"
 #include "complus/Activation.h"
 #include "host/DatabaseSetup.h"
-#include "ScratchDatabase.h"
+#include "ComponentCalls.h"
 
 using namespace automation;
 
@@ -89,27 +89,15 @@ protected:
     }
 
     static std::string Dsn(const std::string& language = "CHS", const std::string& user = "admin") {
-        const std::string dbms = database_->IsPostgres() ? "DBMS Name=PostgreSQL;DBMS Version=15" : "DBMS Name=SQLite;DBMS Version=3";
-        return "ConnectString={" + connect_ + "};" + dbms + ";LANGUAGE=" + language +
-               ";UserName=" + user + ";UserID=" + (user == "admin" ? "1" : "5");
+        return carditemtest::Descriptor(*database_, language, user, user == "admin" ? 1 : 5);
     }
 
     // A late-bound call on a new CardItemInfo, as a client makes it; by-reference parameters
     // come back in `args`.
-    static Variant Call(std::string_view method, Args& args) {
-        ObjectRef info = complus::CreateObject("DOZUDCardItem.CardItemInfo");
-        return info->Invoke(method, InvokeKind::Method, args);
-    }
+    static Variant Call(std::string_view method, Args& args) { return carditemtest::Call(carditemtest::kInfo, method, args); }
     static Variant Call(std::string_view method, Args&& args) { return Call(method, args); }
-
     static ComError CallFails(std::string_view method, Args args) {
-        try {
-            Call(method, std::move(args));
-        } catch (const ComError& e) {
-            return e;
-        }
-        ADD_FAILURE() << method << " raised nothing";
-        return ComError(0);
+        return carditemtest::CallFails(carditemtest::kInfo, method, std::move(args));
     }
 
     static std::vector<std::int32_t> Ids(const Variant& list, const char* key = "FID") {
