@@ -13,6 +13,7 @@
 #include "data/CDataSource.h"
 #include "frame/ErrorNumbers.h"
 #include "frame/ErrorSource.h"
+#include "ledger/TextNumberDate.h"
 #include "services/RecordConversion.h"
 #include "services/Texts.h"
 
@@ -89,15 +90,6 @@ Ref<NamedValues> NumberChain(std::string number) {
         number.resize(dot);
     }
     return chain;
-}
-
-std::string QuoteDoubled(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        out += c;
-        if (c == '\'') out += '\'';
-    }
-    return out;
 }
 
 }  // namespace
@@ -247,7 +239,7 @@ automation::ObjectRef CardItemInfo::GetGroupCardItems_1(const std::string& sDsn,
     statement += " where a.fid=b.fgroupid and b.ffieldid=c.fid and c.fbasic=0 and c.fitemclassid=i.fitemclassid and (";
     for (std::int32_t position = 1; position <= chain->Count(); ++position) {
         if (position > 1) statement += " or ";
-        statement += "a.fnumber ='" + QuoteDoubled(chain->Value(std::to_string(position)).ToString()) + "'";
+        statement += "a.fnumber ='" + EscapeQuotes(chain->Value(std::to_string(position)).ToString()) + "'";
     }
     statement += ")";
     if (FieldId != 0) statement += " and b.FFieldId=" + std::to_string(FieldId);

@@ -22,21 +22,22 @@ Variant WithoutLineBreaks(const Variant& value) {
 
 }  // namespace
 
-automation::Ref<automation::NamedValues> RecordToValues(ado::Recordset& recordset) {
+automation::Ref<automation::NamedValues> RecordToValues(ado::Recordset& recordset, RecordValues values) {
     auto row = automation::NamedValues::New();
     if (recordset.Bof() && recordset.Eof()) return row;
     const auto& fields = recordset.Fields();
     for (std::int32_t i = 0, count = fields->Count(); i < count; ++i) {
         const auto& field = fields->Item(Variant(i));
-        row->SetValue(field->Name(), WithoutLineBreaks(field->Value()));
+        row->SetValue(field->Name(),
+                      values == RecordValues::AsRead ? field->Value() : WithoutLineBreaks(field->Value()));
     }
     return row;
 }
 
-automation::Ref<automation::ValueList> RecordsToList(ado::Recordset& recordset) {
+automation::Ref<automation::ValueList> RecordsToList(ado::Recordset& recordset, RecordValues values) {
     auto list = automation::ValueList::New();
     while (!recordset.Eof()) {
-        list->Add(Variant(RecordToValues(recordset)));
+        list->Add(Variant(RecordToValues(recordset, values)));
         recordset.MoveNext();
     }
     return list;

@@ -16,7 +16,7 @@ namespace {
 using automation::ComError;
 using automation::Decimal;
 using automation::Variant;
-using test::RaisedBy;
+using testsupport::RaisedBy;
 
 class Batches : public ::testing::Test {
   protected:

@@ -17,7 +17,7 @@ namespace {
 using automation::ComError;
 using automation::Decimal;
 using automation::Variant;
-using test::RaisedBy;
+using testsupport::RaisedBy;
 
 class Commands : public ::testing::Test {
   protected:

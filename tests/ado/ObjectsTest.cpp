@@ -15,7 +15,7 @@ namespace {
 using automation::ComError;
 using automation::InvokeKind;
 using automation::Variant;
-using test::RaisedBy;
+using testsupport::RaisedBy;
 
 class AdoObjects : public ::testing::Test {
   protected:

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "RaisedBy.h"
 #include "TempDatabase.h"
 #include "ado/Connection.h"
 #include "ado/Field.h"
@@ -32,16 +33,7 @@ namespace buildertest {
 using automation::ComError;
 using automation::Variant;
 
-// The error that `action` raises; fails the test when it raises none.
-inline ComError RaisedBy(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const ComError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no error was raised";
-    return ComError(0);
-}
+using testsupport::RaisedBy;
 
 inline Variant Int(std::int32_t v) {
     return Variant(v);

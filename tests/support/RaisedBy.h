@@ -3,7 +3,7 @@
 
 #include "automation/ComError.h"
 
-namespace ado::test {
+namespace testsupport {
 
 // The ComError that `body` raises; fails the test when it raises none.
 template <class F>
@@ -17,4 +17,4 @@ automation::ComError RaisedBy(F&& body) {
     return automation::ComError(0);
 }
 
-}  // namespace ado::test
+}  // namespace testsupport
