@@ -17,18 +17,6 @@ using automation::Variant;
 
 namespace {
 
-std::size_t ParamCount(const tsql::Steps& steps) {
-    std::size_t n = 0;
-    for (const auto& step : steps) {
-        if (auto sql = std::get_if<tsql::SqlStep>(&step.action))
-            n += static_cast<std::size_t>(sql->paramCount);
-        if (auto branch = std::get_if<tsql::IfStep>(&step.action))
-            n += static_cast<std::size_t>(branch->condition.paramCount) + ParamCount(branch->thenSteps) +
-                 ParamCount(branch->elseSteps);
-    }
-    return n;
-}
-
 bool Succeeded(const PGresult* result) {
     const auto status = PQresultStatus(result);
     return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
@@ -123,52 +111,21 @@ PostgresSession::Result PostgresSession::Run(const std::string& text, std::span<
     }
 }
 
-BatchResult PostgresSession::Execute(const tsql::Program& program, std::span<const Variant> values) {
-    RequireParameterValues(program.paramCount, values.size(), kErrorSource);
-    BatchResult out;
-    std::size_t next = 0;
-    RunSteps(program.steps, values, next, out);
-    return out;
+bool PostgresSession::RunCondition(const tsql::SqlStep& condition, std::span<const Variant> values) {
+    Result result = Run(condition.text, values);
+    return PQntuples(result.get()) > 0 && std::string_view(PQgetvalue(result.get(), 0, 0)) == "1";
 }
 
-void PostgresSession::RunSteps(const tsql::Steps& steps, std::span<const Variant> values, std::size_t& next,
-                               BatchResult& out) {
-    for (const tsql::Step& step : steps) {
-        if (auto sql = std::get_if<tsql::SqlStep>(&step.action)) {
-            const auto n = static_cast<std::size_t>(sql->paramCount);
-            RunSql(*sql, values.subspan(next, n), out);
-            next += n;
-        } else if (auto isolation = std::get_if<tsql::SetIsolationStep>(&step.action)) {
-            // PostgreSQL reads committed data at both levels (it has no dirty reads).
-            Exec(isolation->level == tsql::SetIsolationStep::Level::ReadUncommitted
-                     ? "SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL READ UNCOMMITTED"
-                     : "SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL READ COMMITTED");
-        } else if (auto raise = std::get_if<tsql::RaiseErrorStep>(&step.action)) {
-            Raise(*raise, out);
-        } else if (auto identity = std::get_if<tsql::IdentityStep>(&step.action)) {
-            auto result = std::make_shared<ResultSet>();
-            result->Columns.push_back(
-                ColumnOf(identity->column.name, tsql::SqlType{tsql::SqlType::Base::Numeric, 0, 38, 0}));
-            result->Values.push_back(LastIdentity());
-            out.Results.push_back(std::move(result));
-        } else if (std::holds_alternative<tsql::AlterColumnStep>(step.action)) {
-            throw ProviderError(ErrorInfo{automation::E_NOTIMPL, std::string(kErrorSource),
-                                          "ALTER COLUMN reached the PostgreSQL provider untranslated.", 0,
-                                          "HY000"});
-        } else if (auto branch = std::get_if<tsql::IfStep>(&step.action)) {
-            const auto n = static_cast<std::size_t>(branch->condition.paramCount);
-            Result condition = Run(branch->condition.text, values.subspan(next, n));
-            const bool holds =
-                PQntuples(condition.get()) > 0 && std::string_view(PQgetvalue(condition.get(), 0, 0)) == "1";
-            next += n;
-            const std::size_t thenStart = next;
-            const std::size_t elseStart = thenStart + ParamCount(branch->thenSteps);
-            const std::size_t end = elseStart + ParamCount(branch->elseSteps);
-            next = holds ? thenStart : elseStart;
-            RunSteps(holds ? branch->thenSteps : branch->elseSteps, values, next, out);
-            next = end;
-        }
-    }
+void PostgresSession::SetIsolation(const tsql::SetIsolationStep& step) {
+    // PostgreSQL reads committed data at both levels (it has no dirty reads).
+    Exec(step.level == tsql::SetIsolationStep::Level::ReadUncommitted
+             ? "SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL READ UNCOMMITTED"
+             : "SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL READ COMMITTED");
+}
+
+void PostgresSession::AlterColumn(const tsql::AlterColumnStep&) {
+    throw ProviderError(ErrorInfo{automation::E_NOTIMPL, std::string(kErrorSource),
+                                  "ALTER COLUMN reached the PostgreSQL provider untranslated.", 0, "HY000"});
 }
 
 void PostgresSession::RunSql(const tsql::SqlStep& step, std::span<const Variant> values, BatchResult& out) {
@@ -229,17 +186,6 @@ std::shared_ptr<const ResultSet> PostgresSession::ReadRows(const PGresult* pg,
         result->Columns[static_cast<std::size_t>(i)].DefinedSize = longest;
     }
     return result;
-}
-
-void PostgresSession::Raise(const tsql::RaiseErrorStep& step, BatchResult& out) {
-    ErrorInfo error{automation::E_FAIL, std::string(kErrorSource), step.message, 50000, "42000"};
-    if (step.severity <= 10) {  // a message: reported, and the batch goes on
-        out.Messages.push_back(std::move(error));
-        return;
-    }
-    std::vector<ErrorInfo> records{std::move(error)};
-    records.insert(records.end(), out.Messages.begin(), out.Messages.end());
-    throw ProviderError(std::move(records));
 }
 
 Variant PostgresSession::LastIdentity() {
@@ -316,20 +262,7 @@ BatchResult PostgresSession::CallProcedure(std::string_view name,
                                            std::vector<ProcedureParameter>& parameters) {
     BatchResult out;
     if (CallFunction(name, parameters, out)) return out;
-    std::optional<StoredProcedure> procedure = StoredProcedureRegistry::Find(name);
-    if (!procedure) {
-        throw ProviderError(ErrorInfo{automation::E_FAIL, std::string(kErrorSource),
-                                      "Could not find stored procedure '" + std::string(name) + "'.", 2812,
-                                      "42000"});
-    }
-    ProcedureCall call(*this, parameters);
-    try {
-        (*procedure)(call);
-    } catch (const automation::ComError& e) {
-        throw ProviderError(ErrorInfo{e.Number(), e.Source().empty() ? std::string(kErrorSource) : e.Source(),
-                                      e.Description(), 0, "42000"});
-    }
-    return std::move(call.Result());
+    return CallRegisteredProcedure(name, parameters);
 }
 
 void PostgresSession::Begin() {

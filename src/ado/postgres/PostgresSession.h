@@ -5,7 +5,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "ado/Session.h"
+#include "ado/SteppedSession.h"
 #include "ado/postgres/PostgresCatalog.h"
 
 namespace ado::postgres {
@@ -25,7 +25,7 @@ struct ConnectTarget {
 // own at READ COMMITTED: a writer waits for the row locks another transaction holds, and a
 // deadlock fails one of them (native error 1205). A command time-out is statement_timeout.
 // One thread at a time.
-class PostgresSession final : public Session {
+class PostgresSession final : public SteppedSession {
   public:
     explicit PostgresSession(const ConnectTarget& target);
     ~PostgresSession() override;
@@ -34,7 +34,6 @@ class PostgresSession final : public Session {
     tsql::Dialect Dialect() const override { return tsql::Dialect::PostgreSQL; }
     const tsql::Catalog& Catalog() override { return catalog_; }
 
-    BatchResult Execute(const tsql::Program& program, std::span<const automation::Variant> values) override;
     BatchResult CallProcedure(std::string_view name, std::vector<ProcedureParameter>& parameters) override;
     automation::Variant LastIdentity() override;
 
@@ -63,10 +62,10 @@ class PostgresSession final : public Session {
     static std::unique_ptr<PGconn, ConnectionDeleter> Connect(const ConnectTarget& target);
     Result Exec(const std::string& sql);
     Result Run(const std::string& text, std::span<const automation::Variant> values);
-    void RunSteps(const tsql::Steps& steps, std::span<const automation::Variant> values, std::size_t& next,
-                  BatchResult& out);
-    void RunSql(const tsql::SqlStep& step, std::span<const automation::Variant> values, BatchResult& out);
-    void Raise(const tsql::RaiseErrorStep& step, BatchResult& out);
+    void RunSql(const tsql::SqlStep& step, std::span<const automation::Variant> values, BatchResult& out) override;
+    bool RunCondition(const tsql::SqlStep& condition, std::span<const automation::Variant> values) override;
+    void SetIsolation(const tsql::SetIsolationStep& step) override;
+    void AlterColumn(const tsql::AlterColumnStep& step) override;
     std::shared_ptr<const ResultSet> ReadRows(const PGresult* result,
                                               const std::vector<tsql::OutputColumn>& columns);
     bool CallFunction(std::string_view name, std::vector<ProcedureParameter>& parameters, BatchResult& out);

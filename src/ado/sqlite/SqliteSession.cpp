@@ -32,18 +32,6 @@ struct ResetOnExit {
     }
 };
 
-std::size_t ParamCount(const tsql::Steps& steps) {
-    std::size_t n = 0;
-    for (const auto& step : steps) {
-        if (auto sql = std::get_if<tsql::SqlStep>(&step.action))
-            n += static_cast<std::size_t>(sql->paramCount);
-        if (auto branch = std::get_if<tsql::IfStep>(&step.action))
-            n += static_cast<std::size_t>(branch->condition.paramCount) + ParamCount(branch->thenSteps) +
-                 ParamCount(branch->elseSteps);
-    }
-    return n;
-}
-
 // The type of a column that has no declared type, from the values it holds.
 ColumnInfo Derived(const std::string& name, std::vector<Variant>& values, std::size_t column,
                    std::size_t width) {
@@ -224,49 +212,6 @@ sqlite3_stmt* SqliteSession::Prepare(const std::string& text) {
     return statements_.emplace(text, std::move(statement)).first->second.get();
 }
 
-BatchResult SqliteSession::Execute(const tsql::Program& program, std::span<const Variant> values) {
-    RequireParameterValues(program.paramCount, values.size(), kErrorSource);
-    BatchResult out;
-    std::size_t next = 0;
-    RunSteps(program.steps, values, next, out);
-    return out;
-}
-
-void SqliteSession::RunSteps(const tsql::Steps& steps, std::span<const Variant> values, std::size_t& next,
-                             BatchResult& out) {
-    for (const tsql::Step& step : steps) {
-        if (auto sql = std::get_if<tsql::SqlStep>(&step.action)) {
-            const auto n = static_cast<std::size_t>(sql->paramCount);
-            RunSql(*sql, values.subspan(next, n), out);
-            next += n;
-        } else if (auto isolation = std::get_if<tsql::SetIsolationStep>(&step.action)) {
-            SetIsolation(*isolation);
-        } else if (auto raise = std::get_if<tsql::RaiseErrorStep>(&step.action)) {
-            Raise(*raise, out);
-        } else if (auto identity = std::get_if<tsql::IdentityStep>(&step.action)) {
-            auto result = std::make_shared<ResultSet>();
-            ColumnInfo column =
-                ColumnOf(identity->column.name, tsql::SqlType{tsql::SqlType::Base::Numeric, 0, 38, 0});
-            result->Columns.push_back(std::move(column));
-            result->Values.push_back(LastIdentity());
-            out.Results.push_back(std::move(result));
-        } else if (auto alter = std::get_if<tsql::AlterColumnStep>(&step.action)) {
-            RebuildTable(db_.get(), *alter);
-            catalog_.SchemaChanged(InTransaction());
-        } else if (auto branch = std::get_if<tsql::IfStep>(&step.action)) {
-            const auto n = static_cast<std::size_t>(branch->condition.paramCount);
-            const bool holds = RunCondition(branch->condition, values.subspan(next, n));
-            next += n;
-            const std::size_t thenStart = next;
-            const std::size_t elseStart = thenStart + ParamCount(branch->thenSteps);
-            const std::size_t end = elseStart + ParamCount(branch->elseSteps);
-            next = holds ? thenStart : elseStart;
-            RunSteps(holds ? branch->thenSteps : branch->elseSteps, values, next, out);
-            next = end;
-        }
-    }
-}
-
 void SqliteSession::RunSql(const tsql::SqlStep& step, std::span<const Variant> values, BatchResult& out) {
     sqlite3_stmt* statement = Prepare(step.text);
     ResetOnExit reset{statement};
@@ -339,18 +284,6 @@ void SqliteSession::SetIsolation(const tsql::SetIsolationStep& step) {
                         : "PRAGMA read_uncommitted=0");
 }
 
-void SqliteSession::Raise(const tsql::RaiseErrorStep& step, BatchResult& out) {
-    ErrorInfo error{automation::E_FAIL, std::string(kErrorSource), step.message, 50000, "42000"};
-    // Severity 10 and below is a message: it is reported and the batch goes on.
-    if (step.severity <= 10) {
-        out.Messages.push_back(std::move(error));
-        return;
-    }
-    std::vector<ErrorInfo> records{std::move(error)};
-    records.insert(records.end(), out.Messages.begin(), out.Messages.end());
-    throw ProviderError(std::move(records));
-}
-
 Variant SqliteSession::LastIdentity() {
     const sqlite3_int64 id = sqlite3_last_insert_rowid(db_.get());
     if (id == 0) return Variant::Null();
@@ -358,20 +291,12 @@ Variant SqliteSession::LastIdentity() {
 }
 
 BatchResult SqliteSession::CallProcedure(std::string_view name, std::vector<ProcedureParameter>& parameters) {
-    std::optional<StoredProcedure> procedure = StoredProcedureRegistry::Find(name);
-    if (!procedure) {
-        throw ProviderError(ErrorInfo{automation::E_FAIL, std::string(kErrorSource),
-                                      "Could not find stored procedure '" + std::string(name) + "'.", 2812,
-                                      "42000"});
-    }
-    ProcedureCall call(*this, parameters);
-    try {
-        (*procedure)(call);
-    } catch (const automation::ComError& e) {
-        throw ProviderError(ErrorInfo{e.Number(), e.Source().empty() ? std::string(kErrorSource) : e.Source(),
-                                      e.Description(), 0, "42000"});
-    }
-    return std::move(call.Result());
+    return CallRegisteredProcedure(name, parameters);
+}
+
+void SqliteSession::AlterColumn(const tsql::AlterColumnStep& step) {
+    RebuildTable(db_.get(), step);
+    catalog_.SchemaChanged(InTransaction());
 }
 
 void SqliteSession::Begin() {

@@ -5,7 +5,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "ado/Session.h"
+#include "ado/SteppedSession.h"
 #include "ado/sqlite/SqliteCatalog.h"
 
 namespace ado::sqlite {
@@ -16,7 +16,7 @@ namespace ado::sqlite {
 // lock is taken at once). READ UNCOMMITTED maps to PRAGMA read_uncommitted, which SQLite honours
 // only between connections of one shared cache: in WAL mode every reader sees the last committed
 // data, so both isolation levels read committed data. One thread at a time.
-class SqliteSession final : public Session {
+class SqliteSession final : public SteppedSession {
   public:
     // Opens the database file; `busyTimeoutMs` is the longest wait for a lock when a command has
     // no time-out of its own.
@@ -27,7 +27,6 @@ class SqliteSession final : public Session {
     tsql::Dialect Dialect() const override { return tsql::Dialect::SQLite; }
     const tsql::Catalog& Catalog() override { return catalog_; }
 
-    BatchResult Execute(const tsql::Program& program, std::span<const automation::Variant> values) override;
     BatchResult CallProcedure(std::string_view name, std::vector<ProcedureParameter>& parameters) override;
     automation::Variant LastIdentity() override;
 
@@ -52,12 +51,10 @@ class SqliteSession final : public Session {
     };
 
     sqlite3_stmt* Prepare(const std::string& text);
-    void RunSteps(const tsql::Steps& steps, std::span<const automation::Variant> values, std::size_t& next,
-                  BatchResult& out);
-    void RunSql(const tsql::SqlStep& step, std::span<const automation::Variant> values, BatchResult& out);
-    bool RunCondition(const tsql::SqlStep& step, std::span<const automation::Variant> values);
-    void SetIsolation(const tsql::SetIsolationStep& step);
-    void Raise(const tsql::RaiseErrorStep& step, BatchResult& out);
+    void RunSql(const tsql::SqlStep& step, std::span<const automation::Variant> values, BatchResult& out) override;
+    bool RunCondition(const tsql::SqlStep& step, std::span<const automation::Variant> values) override;
+    void SetIsolation(const tsql::SetIsolationStep& step) override;
+    void AlterColumn(const tsql::AlterColumnStep& step) override;
     std::shared_ptr<const ResultSet> ReadRows(sqlite3_stmt* statement, const tsql::SqlStep& step);
 
     static std::unique_ptr<sqlite3, DbDeleter> OpenDatabase(const std::string& path);
