@@ -8,6 +8,9 @@ packages=(
   libsqlite3-dev sqlite3
   libpq-dev postgresql
   nlohmann-json3-dev libcli11-dev
+  libicu-dev
+  libcpp-httplib-dev libssl-dev libsodium-dev libtomlplusplus-dev curl
+  clang-14 libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do
