@@ -85,7 +85,8 @@ class AlterColumnConversion : public ::testing::TestWithParam<Case> {
     std::vector<std::string> Values(const automation::Ref<Connection>& cn, const std::string& table) const {
         auto rs = cn->Execute("select FValue from " + table + " order by FID");
         std::vector<std::string> values;
-        for (; !rs->Eof(); rs->MoveNext()) values.push_back(Describe(rs->Fields()->Item(Variant("FValue"))->Value()));
+        for (; !rs->Eof(); rs->MoveNext())
+            values.push_back(Describe(rs->Fields()->Item(Variant("FValue"))->Value()));
         return values;
     }
     // The column's declaration as the layer reports it.
@@ -107,8 +108,8 @@ TEST_P(AlterColumnConversion, ConvertsOrFailsLeavingTheTable) {
     const std::string table = "T_Conv" + std::to_string(++made);
     db->Declare("CREATE TABLE " + table + " (FID int NOT NULL PRIMARY KEY, FValue " + c.from + " NULL)");
     auto cn = db->Open();
-    cn->Execute("insert into " + table + " (FID, FValue) values (1, " + c.literal + ")\ninsert into " + table +
-                " (FID) values (2)");
+    cn->Execute("insert into " + table + " (FID, FValue) values (1, " + c.literal + ")\ninsert into " +
+                table + " (FID) values (2)");
     const std::vector<std::string> before = Values(cn, table);
     const std::string shape = Shape(cn, table);
     const std::string alter = "alter table " + table + " alter column FValue " + c.to;
@@ -117,7 +118,8 @@ TEST_P(AlterColumnConversion, ConvertsOrFailsLeavingTheTable) {
         cn->Execute(alter);
         EXPECT_EQ(Values(cn, table), (std::vector<std::string>{c.expected, "NULL"}));
         // PostgreSQL has one binary type: a change between binary types leaves its declaration.
-        const bool oneBinaryType = db->IsPostgres() && std::string_view(c.to).find("binary") != std::string_view::npos;
+        const bool oneBinaryType =
+            db->IsPostgres() && std::string_view(c.to).find("binary") != std::string_view::npos;
         const bool image = std::string_view(c.to) == "image";
         if (!oneBinaryType && !(db->IsPostgres() && image)) {
             EXPECT_NE(Shape(cn, table), shape) << "the declaration did not change";
@@ -158,18 +160,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     ExactAndApproximate, AlterColumnConversion,
-    ::testing::Values(Case{"decimal(10,4)", "decimal(10,2)", "12.345", "12.35"},
-                      Case{"decimal(10,4)", "decimal(10,2)", "-12.345", "-12.35"},
-                      Fails("decimal(10,2)", "decimal(4,2)", "123.45", Overflow),
-                      Case{"decimal(10,2)", "int", "12.99", "12"}, Case{"decimal(10,2)", "int", "-12.99", "-12"},
-                      Case{"decimal(10,2)", "varchar(10)", "12.5", "12.50"},
-                      Fails("decimal(10,2)", "varchar(4)", "12.5", Truncated),
-                      Case{"decimal(10,2)", "bit", "0.01", "1"},
-                      Case{"decimal(10,2)", "datetime", "1.5", "1900-01-02 12:00:00"},
-                      Case{"money", "int", "12.5", "13"}, Case{"money", "varchar(20)", "12.345", "12.35"},
-                      Fails("money", "smallmoney", "300000", Overflow), Case{"float", "int", "12.9", "12"},
-                      Fails("float", "real", "1e300", Overflow), Case{"float", "decimal(5,1)", "1.25", "1.3"},
-                      Fails("float", "varchar(20)", "1.5", Refused)));
+    ::testing::Values(
+        Case{"decimal(10,4)", "decimal(10,2)", "12.345", "12.35"},
+        Case{"decimal(10,4)", "decimal(10,2)", "-12.345", "-12.35"},
+        Fails("decimal(10,2)", "decimal(4,2)", "123.45", Overflow),
+        Case{"decimal(10,2)", "int", "12.99", "12"}, Case{"decimal(10,2)", "int", "-12.99", "-12"},
+        Case{"decimal(10,2)", "varchar(10)", "12.5", "12.50"},
+        Fails("decimal(10,2)", "varchar(4)", "12.5", Truncated), Case{"decimal(10,2)", "bit", "0.01", "1"},
+        Case{"decimal(10,2)", "datetime", "1.5", "1900-01-02 12:00:00"}, Case{"money", "int", "12.5", "13"},
+        Case{"money", "varchar(20)", "12.345", "12.35"}, Fails("money", "smallmoney", "300000", Overflow),
+        Case{"float", "int", "12.9", "12"}, Fails("float", "real", "1e300", Overflow),
+        Case{"float", "decimal(5,1)", "1.25", "1.3"}, Fails("float", "varchar(20)", "1.5", Refused)));
 
 INSTANTIATE_TEST_SUITE_P(
     TextToOtherTypes, AlterColumnConversion,
@@ -180,9 +181,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"varchar(20)", "decimal(10,2)", "'12.345'", "12.35"},
                       Fails("varchar(20)", "decimal(10,2)", "'1e3'", NotConvertible),
                       Fails("varchar(20)", "decimal(10,2)", "''", NotConvertible),
-                      Case{"varchar(20)", "float", "'1.5e3'", "1500"}, Case{"varchar(20)", "bit", "'TRUE'", "1"},
-                      Case{"varchar(20)", "bit", "'false'", "0"}, Case{"varchar(20)", "bit", "'7'", "1"},
-                      Fails("varchar(20)", "bit", "'yes'", NotConvertible), Case{"varchar(20)", "money", "''", "0"},
+                      Case{"varchar(20)", "float", "'1.5e3'", "1500"},
+                      Case{"varchar(20)", "bit", "'TRUE'", "1"}, Case{"varchar(20)", "bit", "'false'", "0"},
+                      Case{"varchar(20)", "bit", "'7'", "1"},
+                      Fails("varchar(20)", "bit", "'yes'", NotConvertible),
+                      Case{"varchar(20)", "money", "''", "0"},
                       Case{"varchar(20)", "datetime", "'2024-02-29 13:45:10'", "2024-02-29 13:45:10"},
                       Case{"varchar(20)", "datetime", "''", "1900-01-01"},
                       Fails("varchar(20)", "datetime", "'yesterday'", InvalidDate),
@@ -193,15 +196,16 @@ INSTANTIATE_TEST_SUITE_P(
                       Fails("varchar(20)", "varbinary(20)", "'ab'", Refused),
                       Fails("varchar(max)", "int", "'1'", Refused), Fails("text", "int", "'1'", Refused)));
 
-INSTANTIATE_TEST_SUITE_P(
-    TextToText, AlterColumnConversion,
-    ::testing::Values(Case{"varchar(10)", "varchar(20)", "'abcdef'", "abcdef"},
-                      Fails("varchar(10)", "varchar(3)", "'abcdef'", Truncated),
-                      Case{"varchar(10)", "varchar(3)", "'ab      '", "ab "},
-                      Case{"char(6)", "varchar(10)", "'ab'", "ab    "}, Case{"varchar(10)", "char(4)", "'ab'", "ab  "},
-                      Case{"nvarchar(10)", "varchar(2)", "N'数据'", "数据"},
-                      Fails("nvarchar(10)", "varchar(1)", "N'数据'", Truncated),
-                      Case{"varchar(10)", "text", "'abc'", "abc"}, Fails("text", "varchar(2)", "'abc'", Truncated)));
+INSTANTIATE_TEST_SUITE_P(TextToText, AlterColumnConversion,
+                         ::testing::Values(Case{"varchar(10)", "varchar(20)", "'abcdef'", "abcdef"},
+                                           Fails("varchar(10)", "varchar(3)", "'abcdef'", Truncated),
+                                           Case{"varchar(10)", "varchar(3)", "'ab      '", "ab "},
+                                           Case{"char(6)", "varchar(10)", "'ab'", "ab    "},
+                                           Case{"varchar(10)", "char(4)", "'ab'", "ab  "},
+                                           Case{"nvarchar(10)", "varchar(2)", "N'数据'", "数据"},
+                                           Fails("nvarchar(10)", "varchar(1)", "N'数据'", Truncated),
+                                           Case{"varchar(10)", "text", "'abc'", "abc"},
+                                           Fails("text", "varchar(2)", "'abc'", Truncated)));
 
 INSTANTIATE_TEST_SUITE_P(
     DatesBytesAndIdentifiers, AlterColumnConversion,
@@ -237,8 +241,9 @@ class AlterColumnRefusal : public ::testing::Test {
 TEST_F(AlterColumnRefusal, RefusedChangeRunsNothingOfItsBatch) {
     auto cn = db.Open();
     const ComError e = RaisedBy([&] {
-        cn->Execute("insert into T_Dated (FID, FDate) values (2, '2024-01-06')\nalter table T_Dated alter "
-                    "column FDate bit");
+        cn->Execute(
+            "insert into T_Dated (FID, FDate) values (2, '2024-01-06')\nalter table T_Dated alter "
+            "column FDate bit");
     });
     EXPECT_NE(e.Description().find("Column 'FDate' cannot change from datetime to bit"), std::string::npos)
         << e.Description();
@@ -252,7 +257,8 @@ TEST_F(AlterColumnRefusal, TableMadeByTheSameBatchIsCheckedWhenItChanges) {
     });
     if (!db.IsPostgres()) {
         EXPECT_EQ(cn->Errors()->Item(Variant(std::int32_t{0}))->NativeError(), 257);
-        EXPECT_NE(e.Description().find("Column 'FDate' cannot change from datetime to bit"), std::string::npos)
+        EXPECT_NE(e.Description().find("Column 'FDate' cannot change from datetime to bit"),
+                  std::string::npos)
             << e.Description();
     }
     auto rs = cn->Execute("select FDate from T_Late");

@@ -28,7 +28,8 @@ class TypeChangeTest : public carditemtest::DemoCompanyTest {
 
 TEST_F(TypeChangeTest, ChangeThatDoesNotConvertFailsLeavingEverything) {
     db->Run("update T_FaBalCardItem set F14 = 'BC-2024-0001' where FBalID = 4");
-    ASSERT_EQ(Rows("select FBalID from T_FaBalCardItem where F11 is not null"), (std::vector<std::string>{"4"}));
+    ASSERT_EQ(Rows("select FBalID from T_FaBalCardItem where F11 is not null"),
+              (std::vector<std::string>{"4"}));
     ASSERT_EQ(Rows("select count(*) from T_FaCardItem where F11 is not null or F14 is not null"),
               (std::vector<std::string>{"0"}));
     struct Case {
@@ -52,7 +53,8 @@ TEST_F(TypeChangeTest, ChangeThatDoesNotConvertFailsLeavingEverything) {
     const auto before = ItemTablesSnapshot(*db);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const ComError e = carditemtest::CallFails(kUpdate, "Update", {Variant(Dsn()), Variant(c.item), Variant(c.prop)});
+        const ComError e =
+            carditemtest::CallFails(kUpdate, "Update", {Variant(Dsn()), Variant(c.item), Variant(c.prop)});
         EXPECT_NE(e.Number(), 0);
         EXPECT_NE(e.Description().find(c.message), std::string::npos) << e.Description();
         EXPECT_EQ(ItemTablesSnapshot(*db), before);
@@ -69,9 +71,11 @@ TEST_F(TypeChangeTest, LegalChangesKeepTheBalanceCardsValues) {
                                        {"FType", Variant(0)},
                                        {"FSize", Variant(10)},
                                        {"FScale", Variant(2)}}))});
-    carditemtest::Call(kUpdate, "Update",
-                       {Variant(Dsn()), Variant(std::int32_t{14}),
-                        Variant(Props({{"FShowName", Variant("资产条码")}, {"FType", Variant(1)}, {"FSize", Variant(60)}}))});
+    carditemtest::Call(
+        kUpdate, "Update",
+        {Variant(Dsn()), Variant(std::int32_t{14}),
+         Variant(
+             Props({{"FShowName", Variant("资产条码")}, {"FType", Variant(1)}, {"FSize", Variant(60)}}))});
     for (const char* table : {"T_FaCardItem", "T_FaBalCardItem"}) {
         SCOPED_TRACE(table);
         EXPECT_EQ(ColumnShape(*db, table, "F13"), "131(10,2)");

@@ -143,13 +143,14 @@ class Pragma {
 };
 
 // A value of the column as ALTER COLUMN converts it (ColumnConversions.h).
-automation::Variant Converted(const automation::Variant& value, const tsql::SqlType& from, const tsql::SqlType& to,
-                              const std::string& table, const std::string& column) {
+automation::Variant Converted(const automation::Variant& value, const tsql::SqlType& from,
+                              const tsql::SqlType& to, const std::string& table, const std::string& column) {
     try {
         return tsql::ConvertColumnValue(value, from, to, table, column);
     } catch (const tsql::ConversionError& e) {
         throw ProviderError(ErrorInfo{automation::E_FAIL, std::string(kErrorSource), e.Description(),
-                                      tsql::NativeErrorOf(e.Failure()), std::string(tsql::SqlStateOf(e.Failure()))});
+                                      tsql::NativeErrorOf(e.Failure()),
+                                      std::string(tsql::SqlStateOf(e.Failure()))});
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ado/tsql/ColumnConversions.h"
 
+#include <algorithm>
 #include <array>
 #include <cfloat>
 #include <charconv>
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
+#include <vector>
 
 #include "ado/tsql/StoredDateTime.h"
 #include "automation/Date.h"
@@ -22,22 +24,27 @@ using Family = TypeFamily;
 
 // ---- the table of changes ----------------------------------------------------------------------
 
-// C converts value by value; E the server converts only when asked explicitly (CONVERT), so
-// ALTER COLUMN refuses it; N the types never convert; R the server would convert, but by
-// reinterpreting bytes or through a text form that is not reproduced here, so the change is
+// One row per family changed from, one letter per family changed to (in the order of
+// TypeFamily): C converts value by value; E the server converts only when asked explicitly
+// (CONVERT), so ALTER COLUMN refuses it; N the types never convert; R the server would convert,
+// but by reinterpreting bytes or through a text form that is not reproduced here, so the change is
 // refused rather than converted differently.
 constexpr std::size_t kFamilies = 10;
 constexpr std::array<std::string_view, kFamilies> kChanges{
-    // to: Integer Bit Exact Money Approximate Character LargeText DateTime Binary Guid
+    // to: Integer, Bit, Exact, Money, Approximate, Character, LargeText, DateTime, Binary, Guid
     "CCCCCCNCRN",  // from Integer
     "CCCCCCNCRN",  // from Bit
     "CCCCCCNCRN",  // from Exact
     "CCCCCCNCRN",  // from Money
-    "CCCCCRNCEN",  // from Approximate: its text form (six digits, three-digit exponent) is not reproduced
+    // A float's text form (six digits, an exponent of three) is not reproduced.
+    "CCCCCRNCEN",  // from Approximate
     "CCCCCCCCEC",  // from Character
-    "RRRRRCCRER",  // from LargeText: text and ntext never convert to these; (max) lengths would
+    // Text and ntext never convert to numbers, dates or identifiers; varchar(max) would, but reads
+    // as text on one backend, so it is refused alike.
+    "RRRRRCCRER",  // from LargeText
     "EEEEECNCEN",  // from DateTime
-    "RRRRNRNRCR",  // from Binary: every conversion but to bytes reinterprets them
+    // Every change but to another binary type reinterprets the bytes.
+    "RRRRNRNRCR",  // from Binary
     "NNNNNCNNRC",  // from Guid
 };
 
@@ -59,9 +66,7 @@ struct Exact {
     std::string integral = "0";
     std::string fraction;
 
-    bool IsZero() const {
-        return integral == "0" && fraction.find_first_not_of('0') == std::string::npos;
-    }
+    bool IsZero() const { return integral == "0" && fraction.find_first_not_of('0') == std::string::npos; }
     // The text with exactly `scale` fraction digits (the value already has at most that many).
     std::string Text(int scale) const {
         std::string digits = fraction;
@@ -168,7 +173,8 @@ Exact ExactOfValue(const Variant& v) {
             std::string digits = std::to_string(scaled < 0 ? -static_cast<std::uint64_t>(scaled)
                                                            : static_cast<std::uint64_t>(scaled));
             if (digits.size() < 5) digits.insert(0, 5 - digits.size(), '0');
-            Exact e = ExactOfText(digits.substr(0, digits.size() - 4) + "." + digits.substr(digits.size() - 4));
+            Exact e =
+                ExactOfText(digits.substr(0, digits.size() - 4) + "." + digits.substr(digits.size() - 4));
             e.negative = scaled < 0;
             return e;
         }
@@ -342,8 +348,8 @@ struct Conversion {
     std::string_view column;
 
     [[noreturn]] void Fail(ConversionFailure failure) const {
-        throw ConversionError(failure,
-                              FailureMessage(failure, to, table, column).With(ValueText(value, FamilyOf(from))));
+        throw ConversionError(
+            failure, FailureMessage(failure, to, table, column).With(ValueText(value, FamilyOf(from))));
     }
     Family Source() const { return FamilyOf(from); }
     bool FromText() const { return Source() == Family::Character || Source() == Family::LargeText; }
@@ -427,8 +433,9 @@ struct Conversion {
             std::string_view rest = text;
             while (!rest.empty() && rest.back() == ' ') rest.remove_suffix(1);
             if (Characters(rest) > static_cast<std::size_t>(to.length)) {
-                throw ConversionError(ConversionFailure::Truncated,
-                                      FailureMessage(ConversionFailure::Truncated, to, table, column).With(text));
+                throw ConversionError(
+                    ConversionFailure::Truncated,
+                    FailureMessage(ConversionFailure::Truncated, to, table, column).With(text));
             }
             text = FirstCharacters(text, static_cast<std::size_t>(to.length));
         }
@@ -450,7 +457,8 @@ struct Conversion {
             const double v = DoubleOf(value);
             // Far outside every date: no need to count its seconds.
             if (days.integral.size() > 8) Fail(ConversionFailure::Overflow);
-            seconds = static_cast<std::int64_t>(IsSmall(to) ? std::round(v * 1440) * 60 : std::round(v * 86400));
+            seconds =
+                static_cast<std::int64_t>(IsSmall(to) ? std::round(v * 1440) * 60 : std::round(v * 86400));
             if (seconds < first || seconds > last) Fail(ConversionFailure::Overflow);
             return Variant(DateOf(seconds));
         }
@@ -469,8 +477,9 @@ struct Conversion {
             digits.resize(3, '0');
             milliseconds = std::atoi(digits.c_str());
         }
-        const bool valid = p.month >= 1 && p.month <= 12 && p.day >= 1 && p.day <= DaysInMonth(p.year, p.month) &&
-                           p.hour < 24 && p.minute < 60 && p.second < 60;
+        const bool valid = p.month >= 1 && p.month <= 12 && p.day >= 1 &&
+                           p.day <= DaysInMonth(p.year, p.month) && p.hour < 24 && p.minute < 60 &&
+                           p.second < 60;
         if (!valid) Fail(ConversionFailure::DateOutOfRange);
         seconds = SecondsOf(p) + (milliseconds >= 500 ? 1 : 0);
         if (IsSmall(to)) seconds = ToMinute(seconds);
@@ -480,7 +489,8 @@ struct Conversion {
 
     Variant ToBinary() const {
         const auto& bytes = value.Get<automation::ByteArray>().bytes;
-        if (to.length > 0 && bytes.size() > static_cast<std::size_t>(to.length)) Fail(ConversionFailure::Truncated);
+        if (to.length > 0 && bytes.size() > static_cast<std::size_t>(to.length))
+            Fail(ConversionFailure::Truncated);
         return value;
     }
 
@@ -532,7 +542,8 @@ TypeFamily FamilyOf(const SqlType& type) {
     return Family::Integer;
 }
 
-std::optional<std::string> ColumnChangeRefused(const SqlType& from, const SqlType& to, std::string_view column) {
+std::optional<std::string> ColumnChangeRefused(const SqlType& from, const SqlType& to,
+                                               std::string_view column) {
     const char change = ChangeOf(from, to);
     if (change == 'C') return std::nullopt;
     const std::string head = "Column '" + std::string(column) + "' cannot change from " + TypeName(from) +
@@ -581,7 +592,8 @@ std::string_view SqlStateOf(ConversionFailure failure) {
 
 FailureText FailureMessage(ConversionFailure failure, const SqlType& to, std::string_view table,
                            std::string_view column) {
-    const std::string where = " (column '" + std::string(column) + "' of table '" + std::string(table) + "').";
+    const std::string where =
+        " (column '" + std::string(column) + "' of table '" + std::string(table) + "').";
     const std::string type = TypeName(to);
     switch (failure) {
         case ConversionFailure::NotConvertible:
@@ -589,12 +601,14 @@ FailureText FailureMessage(ConversionFailure failure, const SqlType& to, std::st
         case ConversionFailure::Overflow:
             return {"Arithmetic overflow error converting the value '", "' to data type " + type + where};
         case ConversionFailure::Truncated:
-            return {"String or binary data would be truncated: the value '", "' does not fit " + type + where};
+            return {"String or binary data would be truncated: the value '",
+                    "' does not fit " + type + where};
         case ConversionFailure::InvalidDate:
-            return {"Conversion failed when converting date and/or time from character string '", "'" + where};
+            return {"Conversion failed when converting date and/or time from character string '",
+                    "'" + where};
         case ConversionFailure::DateOutOfRange:
-            return {"The conversion of the value '", "' to data type " + type + " resulted in an out-of-range value" +
-                                                        where};
+            return {"The conversion of the value '",
+                    "' to data type " + type + " resulted in an out-of-range value" + where};
     }
     return {};
 }
@@ -602,8 +616,8 @@ FailureText FailureMessage(ConversionFailure failure, const SqlType& to, std::st
 ConversionError::ConversionError(ConversionFailure failure, std::string message)
     : automation::ComError(automation::E_FAIL, {}, std::move(message)), failure_(failure) {}
 
-Variant ConvertColumnValue(const Variant& value, const SqlType& from, const SqlType& to, std::string_view table,
-                           std::string_view column) {
+Variant ConvertColumnValue(const Variant& value, const SqlType& from, const SqlType& to,
+                           std::string_view table, std::string_view column) {
     if (value.IsNull()) return value;
     const Conversion c{value, from, to, table, column};
     switch (FamilyOf(to)) {
@@ -649,7 +663,8 @@ std::pair<std::string, std::string> ValueBounds(const SqlType& to) {
 
 std::pair<std::int64_t, std::int64_t> SecondsBounds(const SqlType& to) {
     if (IsSmall(to)) return {0, 65536LL * 86400 - 60};  // 1900-01-01 to 2079-06-06 23:59
-    return {(DaysFromCivil(1753, 1, 1) - kEpochDays) * 86400, (DaysFromCivil(10000, 1, 1) - kEpochDays) * 86400 - 1};
+    return {(DaysFromCivil(1753, 1, 1) - kEpochDays) * 86400,
+            (DaysFromCivil(10000, 1, 1) - kEpochDays) * 86400 - 1};
 }
 
 }  // namespace tsql

@@ -23,7 +23,7 @@ namespace tsql {
 // text and every binary type as binary: one backend cannot tell them apart in its catalogue, and
 // both must decide alike.
 enum class TypeFamily {
-    Integer,      // tinyint, smallint, int, bigint
+    Integer,  // tinyint, smallint, int, bigint
     Bit,
     Exact,        // decimal, numeric
     Money,        // money, smallmoney
@@ -39,7 +39,8 @@ TypeFamily FamilyOf(const SqlType& type);
 // Why ALTER COLUMN refuses to change column `column` from type `from` to type `to`, whatever its
 // values ("Column 'F11' cannot change from datetime to bit: implicit conversion from data type
 // datetime to bit is not allowed"); nothing when the change converts the values.
-std::optional<std::string> ColumnChangeRefused(const SqlType& from, const SqlType& to, std::string_view column);
+std::optional<std::string> ColumnChangeRefused(const SqlType& from, const SqlType& to,
+                                               std::string_view column);
 // The server's error number of such a refusal (257, or 206 where the types never convert).
 int RefusalNativeError(const SqlType& from, const SqlType& to);
 
@@ -78,8 +79,8 @@ class ConversionError : public automation::ComError {
 // `from` reads as). Null stays Null. The result is a plain automation value: integers as VT_I8,
 // bit as VT_BOOL, decimal and money as their exact text ("12.50"), float and real as VT_R8, dates
 // as VT_DATE, text as VT_BSTR, bytes as a byte array. Throws ConversionError.
-automation::Variant ConvertColumnValue(const automation::Variant& value, const SqlType& from, const SqlType& to,
-                                       std::string_view table, std::string_view column);
+automation::Variant ConvertColumnValue(const automation::Variant& value, const SqlType& from,
+                                       const SqlType& to, std::string_view table, std::string_view column);
 
 // ---- the rules a renderer writes in SQL --------------------------------------------------------
 

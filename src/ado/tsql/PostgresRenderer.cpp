@@ -205,10 +205,10 @@ class PostgresWriter final : public SqlWriter {
                            "END $f$";
             steps.push_back({std::move(declare)});
         }
-        steps.push_back({SchemaStep("ALTER TABLE " + Quote(alter.table.table) + " ALTER COLUMN " +
-                                    Quote(c.name) + " TYPE " + PgType(c.type) + " USING " + conversion +
-                                    ", ALTER COLUMN " + Quote(c.name) +
-                                    (c.notNull ? " SET NOT NULL" : " DROP NOT NULL"))});
+        steps.push_back(
+            {SchemaStep("ALTER TABLE " + Quote(alter.table.table) + " ALTER COLUMN " + Quote(c.name) +
+                        " TYPE " + PgType(c.type) + " USING " + conversion + ", ALTER COLUMN " +
+                        Quote(c.name) + (c.notNull ? " SET NOT NULL" : " DROP NOT NULL"))});
     }
 
     static constexpr std::string_view kConversionFailed = "pg_temp.tsql_conversion_failed";
@@ -236,7 +236,9 @@ class PostgresWriter final : public SqlWriter {
         const SqlType& to;
 
         TypeFamily Source() const { return FamilyOf(from); }
-        bool FromText() const { return Source() == TypeFamily::Character || Source() == TypeFamily::LargeText; }
+        bool FromText() const {
+            return Source() == TypeFamily::Character || Source() == TypeFamily::LargeText;
+        }
         std::string Type() const { return CastType(to); }
 
         // The value as the failure message names it.
@@ -261,12 +263,15 @@ class PostgresWriter final : public SqlWriter {
             return Trimmed() + " !~ " + QuoteText(pattern);
         }
 
-        std::string Raise(ConversionFailure failure, const std::string& value, const std::string& type) const {
+        std::string Raise(ConversionFailure failure, const std::string& value,
+                          const std::string& type) const {
             const FailureText text = FailureMessage(failure, to, table, columnName);
-            const std::string_view state =
-                failure == ConversionFailure::NotConvertible ? std::string_view("22P02") : SqlStateOf(failure);
-            return std::string(kConversionFailed) + "('" + std::string(state) + "', " + QuoteText(text.before) +
-                   " || " + value + " || " + QuoteText(text.after) + ", CAST(NULL AS " + type + "))";
+            const std::string_view state = failure == ConversionFailure::NotConvertible
+                                               ? std::string_view("22P02")
+                                               : SqlStateOf(failure);
+            return std::string(kConversionFailed) + "('" + std::string(state) + "', " +
+                   QuoteText(text.before) + " || " + value + " || " + QuoteText(text.after) +
+                   ", CAST(NULL AS " + type + "))";
         }
         // CASE WHEN c IS NULL THEN NULL <whens> ELSE <value> END
         std::string Guarded(const std::string& whens, const std::string& value) const {
@@ -308,7 +313,9 @@ class PostgresWriter final : public SqlWriter {
                                    "CAST(" + n + " AS " + Type() + ")");
                 }
                 case TypeFamily::Bit: {
-                    auto bit = [&](const char* v) { return "CAST(" + std::string(v) + " AS " + Type() + ")"; };
+                    auto bit = [&](const char* v) {
+                        return "CAST(" + std::string(v) + " AS " + Type() + ")";
+                    };
                     std::string whens;
                     if (FromText())
                         whens = When("lower(" + Trimmed() + ") = 'true'", bit("1")) +
@@ -321,9 +328,10 @@ class PostgresWriter final : public SqlWriter {
                     const std::string r = "round(" + Number() + ", " + std::to_string(to.scale) + ")";
                     const std::string limit =
                         "1" + std::string(static_cast<std::size_t>(to.precision - to.scale), '0');
-                    return Guarded((FromText() ? TextChecks(kExactText, "") : "") +
-                                       Fails("abs(" + r + ") >= " + limit, ConversionFailure::Overflow, Type()),
-                                   "CAST(" + r + " AS " + Type() + ")");
+                    return Guarded(
+                        (FromText() ? TextChecks(kExactText, "") : "") +
+                            Fails("abs(" + r + ") >= " + limit, ConversionFailure::Overflow, Type()),
+                        "CAST(" + r + " AS " + Type() + ")");
                 }
                 case TypeFamily::Money: {
                     const std::string r = "round(" + Number() + ", 4)";
@@ -338,8 +346,8 @@ class PostgresWriter final : public SqlWriter {
                                                      : "CAST(" + c + " AS double precision)";
                     std::string whens = FromText() ? TextChecks(kFloatText, "CAST(0 AS " + Type() + ")") : "";
                     if (to.base == Base::Real)
-                        whens += Fails("abs(" + x + ") > " + std::string(kRealMaximum), ConversionFailure::Overflow,
-                                       Type());
+                        whens += Fails("abs(" + x + ") > " + std::string(kRealMaximum),
+                                       ConversionFailure::Overflow, Type());
                     return Guarded(whens, "CAST(" + x + " AS " + Type() + ")");
                 }
                 case TypeFamily::Character:
@@ -348,8 +356,9 @@ class PostgresWriter final : public SqlWriter {
                     if (Source() == TypeFamily::Money) v = "CAST(round(" + c + ", 2) AS text)";
                     if (Source() == TypeFamily::Guid) v = "upper(CAST(" + c + " AS text))";
                     if (Source() == TypeFamily::DateTime)
-                        v = "(to_char(" + c + ", 'Mon ') || lpad(to_char(" + c + ", 'FMDD'), 2) || to_char(" + c +
-                            ", ' YYYY ') || lpad(to_char(" + c + ", 'FMHH12'), 2) || to_char(" + c + ", ':MIAM'))";
+                        v = "(to_char(" + c + ", 'Mon ') || lpad(to_char(" + c + ", 'FMDD'), 2) || to_char(" +
+                            c + ", ' YYYY ') || lpad(to_char(" + c + ", 'FMHH12'), 2) || to_char(" + c +
+                            ", ':MIAM'))";
                     if (to.length <= 0) return v;
                     return Guarded(When("char_length(rtrim(" + v + ", ' ')) > " + std::to_string(to.length),
                                         Raise(ConversionFailure::Truncated, v, "text")),
@@ -379,23 +388,25 @@ class PostgresWriter final : public SqlWriter {
                     const std::string t = Trimmed();
                     auto field = [&](int at, int width, const char* absent) {
                         return "CAST(CASE WHEN length(" + t + ") >= " + std::to_string(at + width - 1) +
-                               " THEN substr(" + t + ", " + std::to_string(at) + ", " + std::to_string(width) +
-                               ") ELSE '" + absent + "' END AS integer)";
+                               " THEN substr(" + t + ", " + std::to_string(at) + ", " +
+                               std::to_string(width) + ") ELSE '" + absent + "' END AS integer)";
                     };
                     const std::string y = field(1, 4, "0"), m = field(6, 2, "0"), day = field(9, 2, "0");
                     const std::string valid =
                         "CASE WHEN " + m + " BETWEEN 1 AND 12 AND " + y + " > 0 THEN " + day +
                         " BETWEEN 1 AND CAST(extract(day FROM make_date(" + y + ", " + m +
                         ", 1) + interval '1 month' - interval '1 day') AS integer) AND " + field(12, 2, "0") +
-                        " < 24 AND " + field(15, 2, "0") + " < 60 AND " + field(18, 2, "0") + " < 60 ELSE false END";
+                        " < 24 AND " + field(15, 2, "0") + " < 60 AND " + field(18, 2, "0") +
+                        " < 60 ELSE false END";
                     std::string d = "CAST(CAST(" + t + " AS timestamp) AS timestamp(0))";
                     if (small) d = "date_trunc('minute', " + d + " + interval '30 seconds')";
-                    return Guarded(When(Trimmed() + " = ''", "timestamp '1900-01-01'") +
-                                       Fails(NotLike(kDateText), ConversionFailure::InvalidDate, Type()) +
-                                       Fails("NOT (" + valid + ")", ConversionFailure::DateOutOfRange, Type()) +
-                                       Fails(d + range + d + " > " + Timestamp(last),
-                                             ConversionFailure::DateOutOfRange, Type()),
-                                   d);
+                    return Guarded(
+                        When(Trimmed() + " = ''", "timestamp '1900-01-01'") +
+                            Fails(NotLike(kDateText), ConversionFailure::InvalidDate, Type()) +
+                            Fails("NOT (" + valid + ")", ConversionFailure::DateOutOfRange, Type()) +
+                            Fails(d + range + d + " > " + Timestamp(last), ConversionFailure::DateOutOfRange,
+                                  Type()),
+                        d);
                 }
                 case TypeFamily::Binary:
                     if (to.length <= 0) return c;
