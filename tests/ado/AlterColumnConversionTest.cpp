@@ -160,17 +160,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     ExactAndApproximate, AlterColumnConversion,
-    ::testing::Values(
-        Case{"decimal(10,4)", "decimal(10,2)", "12.345", "12.35"},
-        Case{"decimal(10,4)", "decimal(10,2)", "-12.345", "-12.35"},
-        Fails("decimal(10,2)", "decimal(4,2)", "123.45", Overflow),
-        Case{"decimal(10,2)", "int", "12.99", "12"}, Case{"decimal(10,2)", "int", "-12.99", "-12"},
-        Case{"decimal(10,2)", "varchar(10)", "12.5", "12.50"},
-        Fails("decimal(10,2)", "varchar(4)", "12.5", Truncated), Case{"decimal(10,2)", "bit", "0.01", "1"},
-        Case{"decimal(10,2)", "datetime", "1.5", "1900-01-02 12:00:00"}, Case{"money", "int", "12.5", "13"},
-        Case{"money", "varchar(20)", "12.345", "12.35"}, Fails("money", "smallmoney", "300000", Overflow),
-        Case{"float", "int", "12.9", "12"}, Fails("float", "real", "1e300", Overflow),
-        Case{"float", "decimal(5,1)", "1.25", "1.3"}, Fails("float", "varchar(20)", "1.5", Refused)));
+    ::testing::Values(Case{"decimal(10,4)", "decimal(10,2)", "12.345", "12.35"},
+                      Case{"decimal(10,4)", "decimal(10,2)", "-12.345", "-12.35"},
+                      Fails("decimal(10,2)", "decimal(4,2)", "123.45", Overflow),
+                      Case{"decimal(10,2)", "int", "12.99", "12"},
+                      Case{"decimal(10,2)", "int", "-12.99", "-12"},
+                      Case{"decimal(10,2)", "varchar(10)", "12.5", "12.50"},
+                      Fails("decimal(10,2)", "varchar(4)", "12.5", Truncated),
+                      Case{"decimal(10,2)", "bit", "0.01", "1"},
+                      Case{"decimal(10,2)", "datetime", "1.5", "1900-01-02 12:00:00"},
+                      Case{"money", "int", "12.5", "13"}, Case{"money", "varchar(20)", "12.345", "12.35"},
+                      Case{"decimal(10,6)", "money", "12.345675", "12.3457"},
+                      Fails("money", "smallmoney", "300000", Overflow), Case{"float", "int", "12.9", "12"},
+                      Fails("float", "real", "1e300", Overflow), Case{"float", "decimal(5,1)", "1.25", "1.3"},
+                      Fails("float", "varchar(20)", "1.5", Refused)));
 
 INSTANTIATE_TEST_SUITE_P(
     TextToOtherTypes, AlterColumnConversion,
@@ -182,6 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Fails("varchar(20)", "decimal(10,2)", "'1e3'", NotConvertible),
                       Fails("varchar(20)", "decimal(10,2)", "''", NotConvertible),
                       Case{"varchar(20)", "float", "'1.5e3'", "1500"},
+                      Fails("varchar(20)", "real", "'1e39'", Overflow),
                       Case{"varchar(20)", "bit", "'TRUE'", "1"}, Case{"varchar(20)", "bit", "'false'", "0"},
                       Case{"varchar(20)", "bit", "'7'", "1"},
                       Fails("varchar(20)", "bit", "'yes'", NotConvertible),
@@ -224,6 +228,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Fails("varbinary(10)", "int", "0x01", Refused),
                       Case{"uniqueidentifier", "varchar(36)", "'6f9619ff-8b86-d011-b42d-00c04fc964ff'",
                            "6F9619FF-8B86-D011-B42D-00C04FC964FF"},
+                      Case{"varchar(40)", "uniqueidentifier", "' 6F9619FF-8B86-D011-B42D-00C04FC964FF '",
+                           "6f9619ff-8b86-d011-b42d-00c04fc964ff"},
                       Fails("varchar(40)", "uniqueidentifier", "'not a guid'", NotConvertible),
                       Fails("uniqueidentifier", "int", "'6f9619ff-8b86-d011-b42d-00c04fc964ff'", Refused)));
 
