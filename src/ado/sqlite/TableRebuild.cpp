@@ -7,6 +7,7 @@
 #include "ado/FieldTypes.h"
 #include "ado/sqlite/SqliteError.h"
 #include "ado/sqlite/SqliteValues.h"
+#include "ado/tsql/ColumnConversions.h"
 #include "ado/tsql/SqliteRenderer.h"
 #include "automation/ComError.h"
 #include "automation/NoCase.h"
@@ -141,6 +142,18 @@ class Pragma {
     const char* off_;
 };
 
+// A value of the column as ALTER COLUMN converts it (ColumnConversions.h).
+automation::Variant Converted(const automation::Variant& value, const tsql::SqlType& from,
+                              const tsql::SqlType& to, const std::string& table, const std::string& column) {
+    try {
+        return tsql::ConvertColumnValue(value, from, to, table, column);
+    } catch (const tsql::ConversionError& e) {
+        throw ProviderError(ErrorInfo{automation::E_FAIL, std::string(kErrorSource), e.Description(),
+                                      tsql::NativeErrorOf(e.Failure()),
+                                      std::string(tsql::SqlStateOf(e.Failure()))});
+    }
+}
+
 void Copy(sqlite3* db, const std::string& from, const std::string& to,
           const std::vector<std::string>& columns, std::size_t target,
           const std::optional<tsql::SqlType>& oldType, const tsql::AlterColumnStep& step, bool withRowid) {
@@ -165,7 +178,8 @@ void Copy(sqlite3* db, const std::string& from, const std::string& to,
             if (i == static_cast<int>(target) + offset) {
                 const automation::Variant old = oldType ? ReadValue(select.get(), i, oldColumn, kErrorSource)
                                                         : ReadNatural(select.get(), i);
-                converted = ConvertForColumn(old, newType, columns[target], kErrorSource);
+                converted = oldType ? Converted(old, *oldType, newType, from, columns[target])
+                                    : ConvertForColumn(old, newType, columns[target], kErrorSource);
                 BindValue(insert.get(), i + 1, converted, kErrorSource);
             } else {
                 sqlite3_bind_value(insert.get(), i + 1, sqlite3_column_value(select.get(), i));
@@ -209,6 +223,10 @@ void Rebuild(sqlite3* db, const tsql::AlterColumnStep& step) {
         Refuse("ALTER TABLE ALTER COLUMN failed because column '" + step.column +
                    "' does not exist in table '" + name + "'.",
                4924);
+    if (oldType) {
+        if (auto refused = tsql::ColumnChangeRefused(*oldType, step.type, columns[target]))
+            Refuse(*refused + " (table '" + name + "').", tsql::RefusalNativeError(*oldType, step.type));
+    }
 
     const std::size_t open = createSql.find('(');
     const std::size_t close = createSql.rfind(')');

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <string>
 
+#include "ado/tsql/ColumnConversions.h"
 #include "ado/tsql/SqlWriter.h"
 #include "automation/NoCase.h"
 
@@ -184,31 +185,242 @@ class PostgresWriter final : public SqlWriter {
                                         QuoteText(column))});
     }
 
+    // ALTER COLUMN ... TYPE ... USING: the values convert as the server converts them
+    // (ColumnConversions.h); a change the server refuses is refused here, before anything runs.
+    // A value that does not convert raises through a helper function of the session, declared
+    // just before, with the message and error state that the other backends give.
     void AlterColumn(const AlterTable& alter, Steps& steps) override {
         const ColumnDefinition& c = alter.columns.front();
-        steps.push_back({SchemaStep("ALTER TABLE " + Quote(alter.table.table) + " ALTER COLUMN " +
-                                    Quote(c.name) + " TYPE " + PgType(c.type) + " USING " +
-                                    ColumnConversion(alter.table.table, c) + ", ALTER COLUMN " +
-                                    Quote(c.name) + (c.notNull ? " SET NOT NULL" : " DROP NOT NULL"))});
+        const std::optional<SqlType> old = ColumnType(alter.table.table, c.name);
+        if (old) {
+            if (auto refused = ColumnChangeRefused(*old, c.type, c.name))
+                Fail(*refused + "; table", alter.table.table, alter.table.offset);
+        }
+        const std::string conversion = ColumnConversion(alter.table.table, c, old);
+        if (conversion.find(kConversionFailed) != std::string::npos) {
+            SqlStep declare;
+            declare.text = "CREATE OR REPLACE FUNCTION " + std::string(kConversionFailed) +
+                           "(state text, message text, result anyelement) RETURNS anyelement LANGUAGE "
+                           "plpgsql AS $f$ BEGIN RAISE EXCEPTION USING ERRCODE = state, MESSAGE = message; "
+                           "END $f$";
+            steps.push_back({std::move(declare)});
+        }
+        steps.push_back(
+            {SchemaStep("ALTER TABLE " + Quote(alter.table.table) + " ALTER COLUMN " + Quote(c.name) +
+                        " TYPE " + PgType(c.type) + " USING " + conversion + ", ALTER COLUMN " +
+                        Quote(c.name) + (c.notNull ? " SET NOT NULL" : " DROP NOT NULL"))});
     }
 
-    // The values of a column whose type ALTER COLUMN changes, as the server converts them: text
-    // to an integer type takes '' as 0, a number to bit is 1 unless 0, text to a shorter text
-    // fails when a value does not fit (the assignment's own check), anything else is CAST.
-    std::string ColumnConversion(const std::string& table, const ColumnDefinition& c) {
+    static constexpr std::string_view kConversionFailed = "pg_temp.tsql_conversion_failed";
+
+    // The USING expression that converts the column's values from `old` (nothing when the
+    // catalogue does not know the column yet: then a plain CAST) to the new type.
+    std::string ColumnConversion(const std::string& table, const ColumnDefinition& c,
+                                 const std::optional<SqlType>& old) {
+        SqlType to = c.type;
+        to.identity = false;
         const std::string column = Quote(c.name);
-        std::optional<SqlType> old = ColumnType(table, c.name);
-        const SqlType& to = c.type;
-        if (to.IsText()) return IsText(old) ? column : "CAST(" + column + " AS text)";
-        if (to.base == Base::Bit)
-            return "CASE WHEN " + column + " IS NULL THEN NULL WHEN CAST(" + column +
-                   " AS numeric) <> 0 THEN 1 ELSE 0 END";
-        if (IsText(old) && to.IsInteger())
-            return "CAST(CASE WHEN btrim(" + column + ") = '' THEN '0' ELSE btrim(" + column + ") END AS " +
-                   CastType(to) + ")";
-        if (IsText(old) && to.IsNumeric()) return "CAST(btrim(" + column + ") AS " + CastType(to) + ")";
-        return "CAST(" + column + " AS " + CastType(to) + ")";
+        if (!old) return "CAST(" + column + " AS " + CastType(to) + ")";
+        SqlType from = *old;
+        from.identity = false;
+        if (from == to) return column;
+        return ValueConversion{table, c.name, column, from, to}.Expression();
     }
+
+    // The conversion of one column's values, after the rules of ColumnConversions.
+    struct ValueConversion {
+        const std::string& table;
+        const std::string& columnName;
+        const std::string& c;  // the column, quoted
+        const SqlType& from;
+        const SqlType& to;
+
+        TypeFamily Source() const { return FamilyOf(from); }
+        bool FromText() const {
+            return Source() == TypeFamily::Character || Source() == TypeFamily::LargeText;
+        }
+        std::string Type() const { return CastType(to); }
+
+        // The value as the failure message names it.
+        std::string SourceText() const {
+            switch (Source()) {
+                case TypeFamily::DateTime:
+                    return "to_char(" + c + ", 'YYYY-MM-DD HH24:MI:SS')";
+                case TypeFamily::Binary:
+                    return "('0x' || upper(encode(" + c + ", 'hex')))";
+                case TypeFamily::Character:
+                    if (from.base == Base::Char || from.base == Base::NChar)
+                        return "rpad(" + c + ", " + std::to_string(from.length > 0 ? from.length : 1) + ")";
+                    [[fallthrough]];
+                default:
+                    return "CAST(" + c + " AS text)";
+            }
+        }
+        // A text value without its leading and trailing blanks, under a collation that regular
+        // expressions take.
+        std::string Trimmed() const { return "(btrim(" + SourceText() + ") COLLATE \"default\")"; }
+        std::string NotLike(std::string_view pattern) const {
+            return Trimmed() + " !~ " + QuoteText(pattern);
+        }
+
+        std::string Raise(ConversionFailure failure, const std::string& value,
+                          const std::string& type) const {
+            const FailureText text = FailureMessage(failure, to, table, columnName);
+            const std::string_view state = failure == ConversionFailure::NotConvertible
+                                               ? std::string_view("22P02")
+                                               : SqlStateOf(failure);
+            return std::string(kConversionFailed) + "('" + std::string(state) + "', " +
+                   QuoteText(text.before) + " || " + value + " || " + QuoteText(text.after) +
+                   ", CAST(NULL AS " + type + "))";
+        }
+        // CASE WHEN c IS NULL THEN NULL <whens> ELSE <value> END
+        std::string Guarded(const std::string& whens, const std::string& value) const {
+            return "CASE WHEN " + c + " IS NULL THEN NULL " + whens + "ELSE " + value + " END";
+        }
+        std::string When(const std::string& condition, const std::string& result) const {
+            return "WHEN " + condition + " THEN " + result + " ";
+        }
+        std::string Fails(const std::string& condition, ConversionFailure failure,
+                          const std::string& type) const {
+            return When(condition, Raise(failure, SourceText(), type));
+        }
+        // The checks of a text value: empty text is `empty` when given, else it must match.
+        std::string TextChecks(std::string_view pattern, const std::string& empty) const {
+            std::string whens;
+            if (!empty.empty()) whens += When(Trimmed() + " = ''", empty);
+            return whens + Fails(NotLike(pattern), ConversionFailure::NotConvertible, Type());
+        }
+        // The exact number of a numeric or checked text value.
+        std::string Number() const {
+            return FromText() ? "CAST(" + Trimmed() + " AS numeric)" : "CAST(" + c + " AS numeric)";
+        }
+        static std::string Timestamp(std::int64_t seconds) {
+            return "(timestamp '1900-01-01' + interval '" + std::to_string(seconds) + " seconds')";
+        }
+
+        std::string Expression() const {
+            switch (FamilyOf(to)) {
+                case TypeFamily::Integer: {
+                    const std::string zero = "CAST(0 AS " + Type() + ")";
+                    std::string n = Number();
+                    if (Source() == TypeFamily::Money) n = "round(" + n + ")";
+                    if (Source() == TypeFamily::Exact || Source() == TypeFamily::Approximate)
+                        n = "trunc(" + n + ")";
+                    const auto [min, max] = ValueBounds(to);
+                    return Guarded((FromText() ? TextChecks(kIntegerText, zero) : "") +
+                                       Fails(n + " < " + min + " OR " + n + " > " + max,
+                                             ConversionFailure::Overflow, Type()),
+                                   "CAST(" + n + " AS " + Type() + ")");
+                }
+                case TypeFamily::Bit: {
+                    auto bit = [&](const char* v) {
+                        return "CAST(" + std::string(v) + " AS " + Type() + ")";
+                    };
+                    std::string whens;
+                    if (FromText())
+                        whens = When("lower(" + Trimmed() + ") = 'true'", bit("1")) +
+                                When("lower(" + Trimmed() + ") = 'false'", bit("0")) +
+                                TextChecks(kIntegerText, bit("0"));
+                    return Guarded(whens, "CASE WHEN " + Number() + " <> 0 THEN " + bit("1") + " ELSE " +
+                                              bit("0") + " END");
+                }
+                case TypeFamily::Exact: {
+                    const std::string r = "round(" + Number() + ", " + std::to_string(to.scale) + ")";
+                    const std::string limit =
+                        "1" + std::string(static_cast<std::size_t>(to.precision - to.scale), '0');
+                    return Guarded(
+                        (FromText() ? TextChecks(kExactText, "") : "") +
+                            Fails("abs(" + r + ") >= " + limit, ConversionFailure::Overflow, Type()),
+                        "CAST(" + r + " AS " + Type() + ")");
+                }
+                case TypeFamily::Money: {
+                    const std::string r = "round(" + Number() + ", 4)";
+                    const auto [min, max] = ValueBounds(to);
+                    return Guarded((FromText() ? TextChecks(kExactText, "CAST(0 AS " + Type() + ")") : "") +
+                                       Fails(r + " < " + min + " OR " + r + " > " + max,
+                                             ConversionFailure::Overflow, Type()),
+                                   "CAST(" + r + " AS " + Type() + ")");
+                }
+                case TypeFamily::Approximate: {
+                    const std::string x = FromText() ? "CAST(" + Trimmed() + " AS double precision)"
+                                                     : "CAST(" + c + " AS double precision)";
+                    std::string whens = FromText() ? TextChecks(kFloatText, "CAST(0 AS " + Type() + ")") : "";
+                    if (to.base == Base::Real)
+                        whens += Fails("abs(" + x + ") > " + std::string(kRealMaximum),
+                                       ConversionFailure::Overflow, Type());
+                    return Guarded(whens, "CAST(" + x + " AS " + Type() + ")");
+                }
+                case TypeFamily::Character:
+                case TypeFamily::LargeText: {
+                    std::string v = SourceText();
+                    if (Source() == TypeFamily::Money) v = "CAST(round(" + c + ", 2) AS text)";
+                    if (Source() == TypeFamily::Guid) v = "upper(CAST(" + c + " AS text))";
+                    if (Source() == TypeFamily::DateTime)
+                        v = "(to_char(" + c + ", 'Mon ') || lpad(to_char(" + c + ", 'FMDD'), 2) || to_char(" +
+                            c + ", ' YYYY ') || lpad(to_char(" + c + ", 'FMHH12'), 2) || to_char(" + c +
+                            ", ':MIAM'))";
+                    if (to.length <= 0) return v;
+                    return Guarded(When("char_length(rtrim(" + v + ", ' ')) > " + std::to_string(to.length),
+                                        Raise(ConversionFailure::Truncated, v, "text")),
+                                   v);
+                }
+                case TypeFamily::DateTime: {
+                    const bool small = to.base == Base::SmallDateTime;
+                    const auto [first, last] = SecondsBounds(to);
+                    const std::string range = " < " + Timestamp(first) + " OR ";
+                    if (Source() == TypeFamily::DateTime) {
+                        if (!small) return c;
+                        const std::string m = "date_trunc('minute', " + c + " + interval '30 seconds')";
+                        return Guarded(Fails(m + range + m + " > " + Timestamp(last),
+                                             ConversionFailure::DateOutOfRange, Type()),
+                                       m);
+                    }
+                    if (!FromText()) {
+                        const std::string s = small ? "(round(" + Number() + " * 1440) * 60)"
+                                                    : "round(" + Number() + " * 86400)";
+                        return Guarded(Fails(s + " < " + std::to_string(first) + " OR " + s + " > " +
+                                                 std::to_string(last),
+                                             ConversionFailure::Overflow, Type()),
+                                       "CAST(timestamp '1900-01-01' + CAST(" + s +
+                                           " AS double precision) * interval '1 second' AS " + Type() + ")");
+                    }
+                    // Fields out of their ranges fail here, before the CAST would fail otherwise.
+                    const std::string t = Trimmed();
+                    auto field = [&](int at, int width, const char* absent) {
+                        return "CAST(CASE WHEN length(" + t + ") >= " + std::to_string(at + width - 1) +
+                               " THEN substr(" + t + ", " + std::to_string(at) + ", " +
+                               std::to_string(width) + ") ELSE '" + absent + "' END AS integer)";
+                    };
+                    const std::string y = field(1, 4, "0"), m = field(6, 2, "0"), day = field(9, 2, "0");
+                    const std::string valid =
+                        "CASE WHEN " + m + " BETWEEN 1 AND 12 AND " + y + " > 0 THEN " + day +
+                        " BETWEEN 1 AND CAST(extract(day FROM make_date(" + y + ", " + m +
+                        ", 1) + interval '1 month' - interval '1 day') AS integer) AND " + field(12, 2, "0") +
+                        " < 24 AND " + field(15, 2, "0") + " < 60 AND " + field(18, 2, "0") +
+                        " < 60 ELSE false END";
+                    std::string d = "CAST(CAST(" + t + " AS timestamp) AS timestamp(0))";
+                    if (small) d = "date_trunc('minute', " + d + " + interval '30 seconds')";
+                    return Guarded(
+                        When(Trimmed() + " = ''", "timestamp '1900-01-01'") +
+                            Fails(NotLike(kDateText), ConversionFailure::InvalidDate, Type()) +
+                            Fails("NOT (" + valid + ")", ConversionFailure::DateOutOfRange, Type()) +
+                            Fails(d + range + d + " > " + Timestamp(last), ConversionFailure::DateOutOfRange,
+                                  Type()),
+                        d);
+                }
+                case TypeFamily::Binary:
+                    if (to.length <= 0) return c;
+                    return Guarded(Fails("octet_length(" + c + ") > " + std::to_string(to.length),
+                                         ConversionFailure::Truncated, "bytea"),
+                                   c);
+                case TypeFamily::Guid:
+                    if (!FromText()) return c;
+                    return Guarded(Fails(NotLike(kGuidText), ConversionFailure::NotConvertible, "uuid"),
+                                   "CAST(" + Trimmed() + " AS uuid)");
+            }
+            return c;
+        }
+    };
 
     // Nulls first when ascending, as on the server. A text expression gets the collation (a
     // column has it from its declaration) unless the terms must be those of the select list.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "ado/tsql/ColumnConversions.h"
 #include "ado/tsql/SqlWriter.h"
 
 namespace tsql {
@@ -50,9 +51,16 @@ class SqliteWriter final : public SqlWriter {
     std::string DeclaredType(const SqlType& type) const override { return SqliteColumnType(type); }
     std::optional<SqlType> IntoType(const std::optional<SqlType>& source) const override { return source; }
 
-    // SQLite cannot change a column in place: the provider rebuilds the table.
+    // SQLite cannot change a column in place: the provider rebuilds the table, converting the
+    // values (ColumnConversions.h). A change the server refuses is refused here, before anything
+    // of the batch runs, as on the other backends; the rebuild checks again for a column the
+    // catalogue does not know yet.
     void AlterColumn(const AlterTable& alter, Steps& steps) override {
         const ColumnDefinition& c = alter.columns.front();
+        if (const std::optional<SqlType> old = ColumnType(alter.table.table, c.name)) {
+            if (auto refused = ColumnChangeRefused(*old, c.type, c.name))
+                Fail(*refused + "; table", alter.table.table, alter.table.offset);
+        }
         steps.push_back({AlterColumnStep{alter.table.table, c.name, c.type, c.notNull}});
     }
 
