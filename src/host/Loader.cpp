@@ -14,12 +14,13 @@ using automation::Variant;
 
 constexpr const char* kSource = "D5OREZUZAZU.Loader";
 
+bool IsNamePartChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
 // Both names become part of a file name, so only plain name parts are taken.
-void CheckNamePart(std::string_view what, std::string_view text) {
-    const bool plain = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-               c == '-';
-    });
+void CheckNamePart(std::string_view what, std::string_view text, bool allowEmpty) {
+    const bool plain = (allowEmpty || !text.empty()) && std::all_of(text.begin(), text.end(), IsNamePartChar);
     if (!plain)
         throw automation::ComError(automation::E_INVALIDARG, kSource,
                                    std::string(what) + " '" + std::string(text) +
@@ -29,15 +30,21 @@ void CheckNamePart(std::string_view what, std::string_view text) {
 }  // namespace
 
 void Loader::SetResFileBaseName(std::string_view name) {
-    CheckNamePart("The resource base name", name);
+    CheckNamePart("The resource base name", name, /*allowEmpty=*/false);
     baseName_ = std::string(name);
     texts_.reset();
 }
 
 void Loader::SetLanguageID(std::string_view language) {
-    CheckNamePart("The language", language);
+    CheckNamePart("The language", language, /*allowEmpty=*/true);
     if (baseName_.empty())
         throw automation::ComError(automation::E_FAIL, kSource, "Set ResFileBaseName before LanguageID");
+    // No language code is the source language: there is nothing to read, texts stand as they are.
+    if (language.empty()) {
+        language_.clear();
+        texts_.reset();
+        return;
+    }
     const std::filesystem::path folder = ResourceFolder();
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec))

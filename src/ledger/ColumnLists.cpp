@@ -8,11 +8,11 @@
 #include "ado/Field.h"
 #include "ado/Fields.h"
 #include "ado/Recordset.h"
-#include "automation/NoCase.h"
 #include "automation/Variant.h"
 #include "carditem/MaintenanceCommands.h"
 #include "data/CDataSource.h"
 #include "ledger/FragmentText.h"
+#include "ledger/UnicodeText.h"
 
 namespace dozud {
 
@@ -36,8 +36,7 @@ std::vector<std::string> CopiedColumns(const automation::Ref<ado::Connection>& c
     const auto& fields = rs->Fields();
     for (std::int32_t i = 0; i < fields->Count(); ++i) {
         const std::string& name = fields->Item(Variant(i))->Name();
-        if (automation::EqualsNoCase(name, keyColumn) ||
-            (!skipped.empty() && automation::EqualsNoCase(name, skipped)))
+        if (EqualsIgnoringCase(name, keyColumn) || (!skipped.empty() && EqualsIgnoringCase(name, skipped)))
             continue;
         columns.push_back(PlainName(name, "A column of " + tableName));
     }

@@ -14,7 +14,7 @@ class CDataSource;
 // Column lists for statements that copy or refresh rows between two tables of the same columns
 // (a table and its backup copy). The columns are read from the database at run time
 // ("select * from <table> where 1<>1"), in column order, so the statements follow the table when
-// columns are added. The key column is left out (names compared without regard to case).
+// columns are added. The key column is left out (names compared without regard to case, in all of Unicode).
 //
 // The table must be a plain SQL name (optionally qualified), the prefix empty or plain names each
 // followed by "." (b.); the column names are written as the database reports them and must be

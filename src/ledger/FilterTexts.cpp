@@ -95,8 +95,11 @@ std::string GetFilterCondition(const std::string& strField, ado::Recordset& rsFi
         return bracketed(f + " " + op + (quoted ? "'" + v + "'" : v));
     }
     const std::string language = Language(ds);
-    if (op == LocalText("包含", language)) return bracketed(f + " " + " like '%" + v + "%'");
-    if (op == LocalText("不包含", language)) return bracketed(f + " " + " Not like '%" + v + "%'");
+    // The value is looked for as it stands: its own "%", "_" and "[" are no wildcards.
+    const std::string contained =
+        "'%" + EscapeQuotes(LikeLiteral(value)) + "%'" + std::string(kLikeEscapeClause);
+    if (op == LocalText("包含", language)) return bracketed(f + " " + " like " + contained);
+    if (op == LocalText("不包含", language)) return bracketed(f + " " + " Not like " + contained);
     if (op == LocalText("为空", language)) return bracketed("(" + f + " Is Null or " + f + "='')");
     if (op == LocalText("不为空", language)) return bracketed("( Not (" + f + " Is Null or " + f + "=''))");
     return {};

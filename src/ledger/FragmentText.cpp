@@ -59,4 +59,14 @@ const std::string& NamePrefix(const std::string& prefix, std::string_view what) 
     return prefix;
 }
 
+std::string LikeLiteral(std::string_view text) {
+    std::string pattern;
+    pattern.reserve(text.size());
+    for (char c : text) {
+        if (c == '%' || c == '_' || c == '[' || c == ']' || c == kLikeEscape) pattern += kLikeEscape;
+        pattern += c;
+    }
+    return pattern;
+}
+
 }  // namespace dozud

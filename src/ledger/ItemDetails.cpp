@@ -1,5 +1,6 @@
 #include "ledger/ItemDetails.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "ado/Connection.h"
@@ -12,7 +13,7 @@
 #include "data/CDataSource.h"
 #include "frame/CParse.h"
 #include "frame/ErrorNumbers.h"
-#include "ledger/FragmentText.h"
+#include "frame/ErrorSource.h"
 #include "services/RecordConversion.h"
 #include "services/Texts.h"
 
@@ -24,6 +25,22 @@ using automation::ValueList;
 using automation::Variant;
 
 namespace {
+
+// An item class ID becomes part of a column name ("F" + ID): only a positive number may.
+void CheckItemClass(const ItemDetailPair& pair) {
+    if (pair.ItemClassID <= 0)
+        throw automation::ComError(automation::errInvalidProcedureCall, std::string(kItemDetailSource),
+                                   "Invalid procedure call: the item class ID " +
+                                       std::to_string(pair.ItemClassID) + " (of item " +
+                                       std::to_string(pair.ItemID) + ") is no positive number");
+}
+
+// Whether `language` is a plain language code: letters, digits and "_" only.
+bool IsLanguageCode(std::string_view language) {
+    return std::all_of(language.begin(), language.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    });
+}
 
 // The detail ID that a look-up query finds, 0 when it finds no row.
 std::int32_t FoundDetailID(ado::Connection& cn, const std::string& query) {
@@ -48,7 +65,10 @@ std::int32_t GetItemDetail(const CDataSource& ds, std::span<const ItemDetailPair
     // The items of the combination; the same ones make its look-up, its row and its item rows.
     std::vector<ItemDetailPair> items;
     for (const ItemDetailPair& pair : aPairs.first(static_cast<std::size_t>(nCount)))
-        if (pair.ItemID != 0) items.push_back(pair);
+        if (pair.ItemID != 0) {
+            CheckItemClass(pair);
+            items.push_back(pair);
+        }
     if (items.empty()) return 0;
 
     std::string condition, columns, values;
@@ -104,12 +124,9 @@ Ref<ValueList> GetDetailItems(const CDataSource& ds, Ref<ado::Connection> cn, st
     if (nDetailID <= 0) return ValueList::New();
     if (!cn) cn = ds.Connection();
 
-    // The class name in the caller's language; an empty language reads the source column, as every
-    // other language column of the component does.
-    const std::string language = ds.Parse().LanguageID();
-    const std::string classNameColumn = PlainName(
-        "FName" + (language.empty() ? std::string() : LangSuffix(language)), "The item class name column");
-    const std::string className = "ic." + classNameColumn + " as FItemClassName From ";
+    // The class name in the caller's language.
+    const std::string className =
+        "ic.FName" + LangSuffix(ds.Parse().LanguageID()) + " as FItemClassName From ";
     const std::string where =
         "Where  vd.FDetailID = " + std::to_string(nDetailID) + " And vd.FItemClassID = ic.FItemClassID";
     const std::string statement =
@@ -141,7 +158,11 @@ Ref<ValueList> GetDetailItems(const CDataSource& ds, Ref<ado::Connection> cn, st
 }
 
 std::string LangSuffix(std::string_view language) {
-    if (automation::EqualsNoCase(language, kSourceLanguage)) return {};
+    if (!IsLanguageCode(language))
+        throw automation::ComError(automation::errInvalidProcedureCall, CurrentErrorSource(),
+                                   "Invalid procedure call: the language '" + std::string(language) +
+                                       "' is no language code (letters, digits and '_' only)");
+    if (language.empty() || automation::EqualsNoCase(language, kSourceLanguage)) return {};
     return "_" + std::string(language);
 }
 

@@ -41,8 +41,10 @@ struct ItemDetailPair {
 // out); 0 when there is none, or when no item is left. With `bCreate` a missing combination is
 // created: its t_ItemDetail row (columns in the pairs' order) and one t_ItemDetailV row per item.
 // `cn`: the connection to work on; when it is null, a new one of `ds` is taken and handed back
-// through it. `nCount` beyond the pairs given raises error 9 (subscript out of range); a new
-// combination that the database gives no detail ID raises error 5 with kItemDetailSource.
+// through it. `nCount` beyond the pairs given raises error 9 (subscript out of range); an item
+// whose class ID is 0 or less (it names no column) raises error 5 naming it, before anything is
+// sent; a new combination that the database gives no detail ID raises error 5; both with
+// kItemDetailSource.
 std::int32_t GetItemDetail(const CDataSource& ds, std::span<const ItemDetailPair> aPairs, std::int32_t nCount,
                            bool bCreate, automation::Ref<ado::Connection>& cn);
 
@@ -63,13 +65,14 @@ std::int32_t GetItemDetailByList(const CDataSource& ds, const automation::ValueL
 // language); the first row also holds "GetDetailIDItemStr", the summary [number]name/[number]name.
 // An item that t_Item no longer holds has a Null FItemID and empty number and name. A detail ID of
 // 0 or less, or one without items: an empty list. `cn`: the connection to read on, or null for a
-// new one of `ds`. A language that cannot be part of a column name raises error 5.
+// new one of `ds`. A language that is no language code raises error 5 (LangSuffix).
 automation::Ref<automation::ValueList> GetDetailItems(const CDataSource& ds,
                                                       automation::Ref<ado::Connection> cn,
                                                       std::int32_t nDetailID);
 
-// The suffix of a language's name columns: "" for CHS (any case), else "_" + the language as
-// given ("_CHT", and "_" for an empty language).
+// The suffix of a language's name columns: "" for the source language (CHS in any case, or no
+// language), else "_" + the language as given ("_CHT"). A language that is not letters, digits
+// and "_" only raises error 5 naming it, with the current error source.
 std::string LangSuffix(std::string_view language);
 
 }  // namespace dozud

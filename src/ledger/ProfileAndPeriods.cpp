@@ -13,7 +13,6 @@
 #include "automation/ChangeType.h"
 #include "automation/ComError.h"
 #include "automation/NamedValues.h"
-#include "automation/NoCase.h"
 #include "carditem/MaintenanceCommands.h"
 #include "complus/Activation.h"
 #include "complus/SharedProperty.h"
@@ -23,6 +22,7 @@
 #include "frame/CParse.h"
 #include "frame/ErrorSource.h"
 #include "ledger/TextNumberDate.h"
+#include "ledger/UnicodeText.h"
 
 namespace dozud {
 
@@ -248,8 +248,8 @@ std::int32_t PeriodFromDateProc(const CDataSource& ds, const Date& date, std::in
 }
 
 void CacheProfileValue(std::string_view category, std::string_view key, const Variant& value) {
-    const std::string categoryName = automation::LowerAscii(category);
-    const std::string keyName = automation::LowerAscii(key);
+    const std::string categoryName = LowerCase(category);
+    const std::string keyName = LowerCase(key);
     const auto group = OpenCacheGroup(std::string(kCachedProfilesGroup)).group;
 
     // The first caller of a category makes its container. Until it has stored it, the property

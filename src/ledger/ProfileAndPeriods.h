@@ -74,7 +74,8 @@ std::int32_t PeriodFromDateProc(const CDataSource& ds, const automation::Date& d
 
 // Keeps a profile value for the whole process: in the shared property group "CachedProfiles"
 // (isolation LockSetGet, release Process), the property named by the category in lower case
-// holds a NamedValues of key in lower case to value. Replaces a value kept before under the key.
+// holds a NamedValues of key in lower case to value (the lower case of every Unicode letter, so
+// that "Ä" and "ä" name the same entry). Replaces a value kept before under the key.
 // Raises a type mismatch naming the property when it holds something else than a NamedValues.
 void CacheProfileValue(std::string_view category, std::string_view key, const automation::Variant& value);
 

@@ -7,10 +7,11 @@
 #include "ado/Fields.h"
 #include "ado/Recordset.h"
 #include "automation/ComError.h"
-#include "automation/NoCase.h"
 #include "data/CDataSource.h"
 #include "frame/CParse.h"
 #include "frame/ErrorNumbers.h"
+#include "ledger/FragmentText.h"
+#include "ledger/UnicodeText.h"
 #include "services/Texts.h"
 
 namespace dozud {
@@ -24,19 +25,19 @@ constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kMidTableSource = "DozUdRptIncDec.RptIncDecInfo.CreateMidTableForQuery";
 constexpr std::string_view kWorkBookSource = "DozUdRptIncDec.GlobalFun.GetDefaultWorkBookInfo";
 
-// A live table (its name in upper case) and the two halves of the union that reads it with its
+// A live table and the two halves of the union that reads it with its
 // backup copy.
 struct MidTable {
     std::string_view name, backupRows, liveRows;
 };
 constexpr std::array<MidTable, 4> kMidTables{{
-    {"T_FABALANCE", " (select * from t_fabalanceBackUp ",
+    {"t_fabalance", " (select * from t_fabalanceBackUp ",
      " select * from t_fabalance where FBalID not in (select FBalID from t_fabalancebackup) ) "},
-    {"T_FAALTER", " (select * from t_faalterbackup ",
+    {"t_faalter", " (select * from t_faalterbackup ",
      " select * from t_faalter where FAlterID not in (select FAlterID from t_faalterbackup) ) "},
-    {"T_FABALCARD", " (select * from t_fabalcardbackup ",
+    {"t_fabalcard", " (select * from t_fabalcardbackup ",
      " select * from t_fabalcard where FBalID not in (select FBalID from t_fabalcardbackup) ) "},
-    {"T_FACARD", " (select * from t_facardbackup ",
+    {"t_FACard", " (select * from t_facardbackup ",
      " select * from t_FACard where FAlterID not in (select FAlterID from t_facardbackup) ) "},
 }};
 
@@ -61,7 +62,10 @@ bool BalanceBackupExists(ado::Connection& connection) {
 std::string CreateMidTableForQuery(const automation::Ref<ado::Connection>& connection,
                                    std::string_view table) {
     try {
-        if (!BalanceBackupExists(*connection)) return std::string(table);
+        // The name goes back into the caller's FROM clause: only a table's name may.
+        const std::string name =
+            QualifiedName(std::string(table), "The table of the report query", /*allowEmpty=*/false);
+        if (!BalanceBackupExists(*connection)) return name;
         connection->Execute(Lines({
                                 " IF not EXISTS ( SELECT 1 FROM SYSOBJECTS WHERE ID = "
                                 "OBJECT_ID('t_faalterBackUp') AND xtype = 'U') ",
@@ -74,10 +78,9 @@ std::string CreateMidTableForQuery(const automation::Ref<ado::Connection>& conne
                                 " select * into t_FACardBackUp from t_FACard where 1=2 ",
                             }),
                             nullptr, ado::adExecuteNoRecords);
-        const std::string name = automation::UpperAscii(table);
         for (const auto& mid : kMidTables)
-            if (name == mid.name) return Lines({mid.backupRows, " Union ", mid.liveRows});
-        return std::string(table);
+            if (EqualsIgnoringCase(name, mid.name)) return Lines({mid.backupRows, " Union ", mid.liveRows});
+        return name;
     } catch (const ComError& e) {
         throw ComError(errBusinessRule, e.Source() + std::string(kLineEnd) + std::string(kMidTableSource),
                        e.Description());

@@ -20,10 +20,12 @@ class CDataSource;
 // t_fabalanceBackUp exists, the backup tables of t_faalter, t_fabalcard and t_FACard are created
 // empty where they are missing, and t_fabalance, t_faalter, t_fabalcard and t_FACard (any case)
 // become a derived table that unites the backup rows with the live rows the backup lacks. Any
-// other name, or any name while the balance backup is missing, comes back unchanged. Runs on
-// `connection` (the caller's, also inside its transaction). A failure raises error 5 with its
-// description and its source followed by a line break and
-// "DozUdRptIncDec.RptIncDecInfo.CreateMidTableForQuery"; backup tables made before it stay.
+// other name, or any name while the balance backup is missing, comes back unchanged. `table` must
+// be a plain SQL name (optionally qualified: dbo.t_faalter), else it is refused before anything
+// is read or made. Runs on `connection` (the caller's, also inside its transaction). A failure
+// (the refusal included) raises error 5 with its description and its source followed by a line
+// break and "DozUdRptIncDec.RptIncDecInfo.CreateMidTableForQuery"; backup tables made before it
+// stay.
 std::string CreateMidTableForQuery(const automation::Ref<ado::Connection>& connection,
                                    std::string_view table);
 

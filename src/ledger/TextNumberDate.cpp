@@ -1,12 +1,13 @@
 #include "ledger/TextNumberDate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 #include "automation/ChangeType.h"
 #include "automation/ComError.h"
-#include "automation/NoCase.h"
 #include "ledger/NumberFormat.h"
+#include "ledger/UnicodeText.h"
 #include "services/Texts.h"
 
 namespace dozud {
@@ -31,15 +32,6 @@ double RoundHalfEven(double x, std::int32_t decimals) {
     if (decimals > automation::Decimal::kMaxScale) return x;
     const auto exact = automation::Decimal::FromDouble(x);
     return exact ? exact->Rounded(decimals).ToDouble() : x;  // beyond 96 bits: no fraction left
-}
-
-
-// The length of the UTF-8 character that starts with `lead`.
-std::size_t CharLength(unsigned char lead) {
-    if (lead >= 0xF0) return 4;
-    if (lead >= 0xE0) return 3;
-    if (lead >= 0xC0) return 2;
-    return 1;
 }
 
 std::string Trimmed(std::string_view text) {
@@ -105,21 +97,19 @@ Variant FormatToCurrency(const Variant& value, std::string_view pattern) {
 }
 
 std::int32_t CountText(std::string_view text, std::string_view search) {
-    if (search.empty()) return 0;
+    const std::u32string sought = FoldedCharacters(search);
+    if (sought.empty()) return 0;
+    const std::u32string folded = FoldedCharacters(text);
     std::int32_t count = 0;
-    for (std::size_t at = 0; at + search.size() <= text.size();
-         at += CharLength(static_cast<unsigned char>(text[at]))) {
-        if (automation::EqualsNoCase(text.substr(at, search.size()), search)) ++count;
-    }
+    for (auto at = folded.find(sought); at != std::u32string::npos; at = folded.find(sought, at + 1)) ++count;
     return count;
 }
 
 std::int32_t CountChar(std::string_view text, std::string_view c) {
-    if (c.empty() || CharLength(static_cast<unsigned char>(c.front())) != c.size()) return 0;
-    std::int32_t count = 0;
-    for (std::size_t at = 0; at < text.size(); at += CharLength(static_cast<unsigned char>(text[at])))
-        if (text.substr(at, c.size()) == c) ++count;
-    return count;
+    const std::u32string character = Characters(c);
+    if (character.size() != 1) return 0;
+    const std::u32string characters = Characters(text);
+    return static_cast<std::int32_t>(std::count(characters.begin(), characters.end(), character.front()));
 }
 
 std::string EscapeQuotes(std::string_view text) {

@@ -39,12 +39,13 @@ double LeadingNumber(std::string_view text);
 // conversion's type mismatch, one beyond the range its overflow.
 automation::Variant FormatToCurrency(const automation::Variant& value, std::string_view pattern);
 
-// How often `search` occurs in `text`, letters compared without regard to case (A-Z), overlapping
-// occurrences included ("aa" occurs 3 times in "aaaa"). An empty search text occurs 0 times.
+// How often `search` occurs in `text`, characters compared without regard to case in all of
+// Unicode (UnicodeText: "ÄÄ" holds "ä" twice), overlapping occurrences included ("aa" occurs 3
+// times in "aaaa"). An empty search text occurs 0 times.
 std::int32_t CountText(std::string_view text, std::string_view search);
 
 // How many characters of `text` are the one character `c` (exact comparison); 0 when `c` is not
-// exactly one character. Characters are UTF-8 sequences.
+// exactly one character (UnicodeText's characters).
 std::int32_t CountChar(std::string_view text, std::string_view c);
 
 // The text with every apostrophe doubled, for writing it into an SQL literal between apostrophes.

@@ -32,19 +32,11 @@ namespace {
 // The table whose subtrees share a mode with their parent.
 constexpr std::string_view kAlterModeTable = "T_FAALTERMODE";
 
-// The escape character of the LIKE patterns below.
-constexpr char kLikeEscape = '!';
-
 // A LIKE pattern for the numbers of the descendants of `number` (its number, ".", anything). The
 // number's own characters match only themselves, so that a code holding "_" or "%" names no
 // other subtree.
 std::string DescendantPattern(std::string_view number) {
-    std::string pattern;
-    for (char c : number) {
-        if (c == '%' || c == '_' || c == '[' || c == ']' || c == kLikeEscape) pattern += kLikeEscape;
-        pattern += c;
-    }
-    return pattern + ".%";
+    return LikeLiteral(number) + ".%";
 }
 
 // A query with text values for its `?` marks, opened forward-only on a new connection of `ds`.
@@ -76,11 +68,11 @@ Placement FindPlacement(const CDataSource& ds, const std::string& table, const s
     if (newNumber.find('.') == std::string::npos) return {};
     std::string parentNumber;
     SplitAtLastDot(newNumber, parentNumber);
-    const auto parent = OpenQuery(ds,
-                                  "Select * from " + table +
-                                      " where fnumber=? And fnumber<>? And fnumber not like ? escape '" +
-                                      std::string(1, kLikeEscape) + "'",
-                                  {parentNumber, oldNumber, DescendantPattern(oldNumber)});
+    const auto parent =
+        OpenQuery(ds,
+                  "Select * from " + table + " where fnumber=? And fnumber<>? And fnumber not like ?" +
+                      std::string(kLikeEscapeClause),
+                  {parentNumber, oldNumber, DescendantPattern(oldNumber)});
     if (parent->Eof()) {
         automation::VariantArray args;
         args.items.emplace_back(newNumber);
@@ -104,8 +96,8 @@ struct TreeRow {
 // The node numbered `number` and its descendants, the node first.
 std::vector<TreeRow> ReadSubtree(const CDataSource& ds, const std::string& table, const std::string& number) {
     const auto rs = OpenQuery(ds,
-                              "Select * from " + table + " where Fnumber=? or Fnumber like ? escape '" +
-                                  std::string(1, kLikeEscape) + "' Order by Fnumber",
+                              "Select * from " + table + " where Fnumber=? or Fnumber like ?" +
+                                  std::string(kLikeEscapeClause) + " Order by Fnumber",
                               {number, DescendantPattern(number)});
     std::vector<TreeRow> rows;
     for (; !rs->Eof(); rs->MoveNext())

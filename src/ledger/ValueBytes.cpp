@@ -21,6 +21,29 @@ constexpr std::string_view kProperty = "1";
 // The kinds of object a saved value may refer to.
 enum ObjectKind : std::uint8_t { kNothing = 0, kNamedValues = 1, kValueList = 2 };
 
+// How deep values may nest (a container's entries lie one deeper than the container, an array's
+// items one deeper than the array): far beyond what a saved container needs, and shallow enough
+// for the stack of a small worker thread. Writing and reading count alike, so that nothing is
+// written that could not be read back.
+constexpr int kMaxDepth = 64;
+
+std::string NestingText() {
+    return "values nested more than " + std::to_string(kMaxDepth) + " deep";
+}
+
+// Counts one level of nesting for as long as it lives.
+class DepthStep {
+  public:
+    explicit DepthStep(int& depth) : depth_(depth) { ++depth_; }
+    ~DepthStep() { --depth_; }
+    DepthStep(const DepthStep&) = delete;
+    DepthStep& operator=(const DepthStep&) = delete;
+    bool TooDeep() const { return depth_ > kMaxDepth; }
+
+  private:
+    int& depth_;
+};
+
 class Writer {
   public:
     std::vector<std::uint8_t> bytes;
@@ -45,6 +68,10 @@ class Writer {
         }
     }
     void Value(const Variant& value) {
+        const DepthStep step(depth_);
+        if (step.TooDeep())
+            throw ComError(automation::errInvalidProcedureCall, {},
+                           "Invalid procedure call: " + NestingText() + " cannot be saved as bytes");
         const std::uint16_t type = value.Type();
         Number(type);
         switch (type) {
@@ -127,6 +154,7 @@ class Writer {
     }
 
     std::vector<const automation::Object*> path_;  // the containers being written, outermost first
+    int depth_ = 0;
 };
 
 class Reader {
@@ -157,10 +185,9 @@ class Reader {
     }
     Variant Value() {
         // Nesting deeper than any saved container needs: bytes made to exhaust the stack.
-        if (++depth_ > kMaxDepth) Fail("values nested more than " + std::to_string(kMaxDepth) + " deep");
-        Variant value = ValueOfType(Number<std::uint16_t>());
-        --depth_;
-        return value;
+        const DepthStep step(depth_);
+        if (step.TooDeep()) Fail(NestingText());
+        return ValueOfType(Number<std::uint16_t>());
     }
     Variant ValueOfType(std::uint16_t type) {
         switch (type) {
@@ -253,7 +280,6 @@ class Reader {
         Fail("an unknown object kind");
     }
 
-    static constexpr int kMaxDepth = 200;
     const std::vector<std::uint8_t>& bytes_;
     std::size_t offset_ = 0;
     int depth_ = 0;

@@ -57,10 +57,32 @@ bool IsBlanksOnly(std::string_view text) {
     return text.find_first_not_of(' ') == std::string_view::npos;
 }
 
+bool ContinuesCharacter(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
 // Characters of a UTF-8 text (bytes that do not continue a sequence).
 std::size_t CharacterCount(std::string_view text) {
-    return static_cast<std::size_t>(std::count_if(
-        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return !ContinuesCharacter(c); }));
+}
+
+// Whether the second character of `text` is a quote: the byte after its first character.
+bool SecondIsQuote(std::string_view text) {
+    std::size_t second = 1;
+    while (second < text.size() && ContinuesCharacter(text[second])) ++second;
+    return second < text.size() && text[second] == '\'';
+}
+
+// Whether the second-to-last character of `text` is a quote: the byte before its last character.
+bool SecondToLastIsQuote(std::string_view text) {
+    std::size_t last = text.size() - 1;
+    while (last > 0 && ContinuesCharacter(text[last])) --last;
+    return last > 0 && text[last - 1] == '\'';
+}
+
+bool IsSourceLanguage(std::string_view language) {
+    return language.empty() || automation::EqualsNoCase(language, kSourceLanguage);
 }
 
 }  // namespace
@@ -89,19 +111,19 @@ std::int32_t StripSpaces(std::string& text, bool fromStart) {
 std::string LocalText(std::string_view text, std::string_view language) {
     const automation::ErrorRecordGuard keepPendingError;
     if (IsBlanksOnly(text)) return {};
-    if (automation::EqualsNoCase(language, kSourceLanguage)) return std::string(text);
+    if (IsSourceLanguage(language)) return std::string(text);
 
     std::string working(text);
     try {
         const std::int32_t leading = StripSpaces(working, true);
         const std::int32_t trailing = StripSpaces(working, false);
 
-        // The quotes at the first two and the last two places stay around the loaded text.
+        // The quotes at the first two and the last two characters stay around the loaded text.
         const bool longerThanTwo = CharacterCount(working) > 2;
         const bool first = working.front() == '\'';
         const bool last = working.back() == '\'';
-        const bool second = longerThanTwo && working[1] == '\'';
-        const bool secondToLast = longerThanTwo && working[working.size() - 2] == '\'';
+        const bool second = longerThanTwo && SecondIsQuote(working);
+        const bool secondToLast = longerThanTwo && SecondToLastIsQuote(working);
 
         std::replace(working.begin(), working.end(), '\'', ' ');
         StripSpaces(working, true);

@@ -5,8 +5,8 @@
 
 namespace dozud {
 
-// The language code of the texts as they stand in the code (Simplified Chinese). For it neither
-// LangField nor LocalText changes anything.
+// The language code of the texts as they stand in the code (Simplified Chinese). For it, and for
+// an empty language code, neither LangField nor LocalText changes anything.
 inline constexpr std::string_view kSourceLanguage = "CHS";
 
 // The language-specific column of a multilingual name column: `text` unchanged for an empty
@@ -20,11 +20,12 @@ std::int32_t StripSpaces(std::string& text, bool fromStart);
 
 // A Simplified Chinese source text in the caller's language, through the text resource loader
 // "D5OREZUZAZU.Loader" (resource base name "orv"). The outer blanks of the source text and the
-// quote marks at its first two and last two places are kept around the loaded text; the lookup key
-// is the text without outer blanks and with every quote turned into a blank. A text of blanks
-// only gives "", language CHS the text unchanged. Never raises: on a failure the answer is the text
-// as far as the lookup got (the key once it was built). Leaves the thread's error record exactly as
-// it found it.
+// quote marks among its first two and last two characters (UTF-8 characters, not bytes) are kept
+// around the loaded text; the lookup key is the text without outer blanks and with every quote
+// turned into a blank. A text of blanks only gives "", the source language (CHS in any case, or an
+// empty language code) the text unchanged, quotes and all. Never raises: on a failure the answer
+// is the text as far as the lookup got (the key once it was built). Leaves the thread's error
+// record exactly as it found it.
 //
 // The loader is cached per thread (no locking) and replaced when another language is asked for.
 std::string LocalText(std::string_view text, std::string_view language);

@@ -64,6 +64,26 @@ TEST(LoaderTest, TextsPassThroughBeforeTheLanguageIsSetAndAfterUnload) {
     EXPECT_EQ(loader.GetProperty("ResFileBaseName").ToString(), "orv");
 }
 
+// No language code is the source language: nothing is read, every text stands as it is, quotes
+// and all; a language set afterwards reads its file as ever.
+TEST(LoaderTest, AnEmptyLanguageIsTheSourceLanguage) {
+    const auto folder = host_test::NewTestFolder() / "missing";
+    auto loader = std::make_shared<host::Loader>();
+    loader->PutProperty("ResFileBaseName", Variant("orv"));
+    loader->PutProperty("LanguageID", Variant("EN"));
+    ASSERT_EQ(loader->Call("LoadString", {Variant("数值")}).ToString(), "Number");
+    {
+        // The source language needs no resource folder.
+        host_test::EnvironmentGuard env("CARDITEM_RESOURCES", folder.string());
+        loader->PutProperty("LanguageID", Variant(""));
+    }
+    EXPECT_EQ(loader->GetProperty("LanguageID").ToString(), "");
+    for (const char* text : {"数值", "编码为'9.9'的", "'编码为'"})
+        EXPECT_EQ(loader->Call("LoadString", {Variant(text)}).ToString(), text);
+    loader->PutProperty("LanguageID", Variant("CHT"));
+    EXPECT_EQ(loader->Call("LoadString", {Variant("逻辑")}).ToString(), "邏輯");
+}
+
 TEST(LoaderTest, SwitchingLanguagesSwitchesTexts) {
     host::Loader loader;
     loader.SetResFileBaseName("orv");
@@ -92,7 +112,15 @@ TEST(LoaderTest, RefusesNamesThatAreNoPlainFileNameParts) {
         }
     }
     loader.SetResFileBaseName("orv");
-    EXPECT_THROW(loader.SetLanguageID("../../etc/EN"), automation::ComError);
+    for (const char* bad : {"../../etc/EN", "EN/", " ", "E N", "CHT\n"}) {
+        try {
+            loader.SetLanguageID(bad);
+            FAIL() << "language '" << bad << "' was taken";
+        } catch (const automation::ComError& e) {
+            EXPECT_EQ(e.Number(), automation::E_INVALIDARG) << bad;
+            EXPECT_NE(e.Description().find(bad), std::string::npos) << e.Description();
+        }
+    }
 }
 
 TEST(LoaderTest, AMissingResourceFolderIsAnErrorNamingIt) {

@@ -25,7 +25,8 @@ class ColumnListsTest : public carditemtest::DemoCompanyTest {
             "FAMulAlterClassID int NULL, FType int NULL);\n"
             "CREATE TABLE t_SchemeBak (FID int NOT NULL PRIMARY KEY, FName varchar(40) NULL, "
             "FAMulAlterClassID int NULL, FType int NULL);\n"
-            "CREATE TABLE t_KeyOnly (FID int NOT NULL PRIMARY KEY)");
+            "CREATE TABLE t_KeyOnly (FID int NOT NULL PRIMARY KEY);\n"
+            "CREATE TABLE t_Change (ÄnderungsID int NOT NULL PRIMARY KEY, FName varchar(40) NULL)");
     }
 
     std::string AssignList(const std::string& table, const std::string& key,
@@ -58,6 +59,8 @@ TEST_F(ColumnListsTest, ListsEveryColumnButTheKeyInColumnOrder) {
         {"t_Scheme", "", "b.", "FID=b.FID,FName=b.FName,FAMulAlterClassID=b.FAMulAlterClassID,FType=b.FType",
          "b.FID,b.FName,b.FType"},
         {"t_KeyOnly", "FID", "b.", "", ""},
+        // The key is known whatever the case of its letters, A-Z or not.
+        {"t_Change", "äNDERUNGSid", "b.", "FName=b.FName", "b.FName"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.table) + " " + c.key + " " + c.prefix);

@@ -31,6 +31,7 @@ class FilterTextsTest : public carditemtest::DemoCompanyTest {
             "CREATE TABLE t_FilterRow (FLeft varchar(20) NULL, FOprator varchar(20) NULL, FValue varchar(80) "
             "NULL, "
             "FRight varchar(20) NULL)");
+        db->Declare("CREATE TABLE t_FilterTarget (FID int NOT NULL, FName varchar(40) NULL)");
     }
 
     // The condition of a stored filter row for the caller's language.
@@ -68,8 +69,9 @@ TEST_F(FilterTextsTest, ConditionTextPerOperatorAndKind) {
         {{" ( ", " < ", " 7 ", " ) "}, 0, "(c.FName <7)"},  // outer blanks go
         {{"", "<=", "7", ""}, 4, "c.FName <=7"},
         {{"", ">", "7", ""}, 2, "c.FName >'7'"},
-        {{"", "包含", "50%", ""}, 1, "c.FName  like '%50%%'"},  // wildcards keep their meaning
-        {{"(", "不包含", "it's", ")"}, 2, "(c.FName  Not like '%it''s%')"},
+        {{"", "包含", "50%", ""}, 1, "c.FName  like '%50!%%' escape '!'"},  // the value's % is no wildcard
+        {{"(", "不包含", "it's", ")"}, 2, "(c.FName  Not like '%it''s%' escape '!')"},
+        {{"", "包含", "a_[b]!", ""}, 2, "c.FName  like '%a!_![b!]!!%' escape '!'"},
         {{"(", "为空", "ignored", ""}, 1, "((c.FName Is Null or c.FName='')"},
         {{"", "不为空", "", ""}, 1, "( Not (c.FName Is Null or c.FName=''))"},
         {{"", "=", Variant::Null(), ""}, 2, "c.FName =''"},
@@ -114,8 +116,8 @@ TEST_F(FilterTextsTest, OperatorWordsAreTheCallersLanguage) {
         const char* expected;
     };
     const Case cases[] = {
-        {"EN", "contains", "c.FName  like '%x%'"},
-        {"EN", "does not contain", "c.FName  Not like '%x%'"},
+        {"EN", "contains", "c.FName  like '%x%' escape '!'"},
+        {"EN", "does not contain", "c.FName  Not like '%x%' escape '!'"},
         {"EN", "is empty", "(c.FName Is Null or c.FName='')"},
         {"EN", "is not empty", "( Not (c.FName Is Null or c.FName=''))"},
         {"EN", "包含", ""},
@@ -175,6 +177,45 @@ TEST_F(FilterTextsTest, ChainedConditionsSelectTheirRows) {
     EXPECT_EQ(select(Condition("I.F1", {"", "包含", "x%' or '1'='1", ""}, 2)), std::vector<std::string>{});
     EXPECT_EQ(Rows("select FName from t_Item where " + Condition("FName", {"", "=", "O'Neil", ""}, 2)),
               std::vector<std::string>{});
+}
+
+// The value of "contains" is looked for as it stands, on the run's backend: "%", "_", "[", "]" and
+// the escape character itself match only themselves.
+TEST_F(FilterTextsTest, ContainedValuesAreFoundAsTheyStand) {
+    const std::vector<std::string> names{"50%", "500", "a_b", "axb", "[x]", "x", "!x", "it's", "its"};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        auto insert = dozud::NewTextCommand(db->Open());
+        insert->SetCommandText("insert into t_FilterTarget (FID, FName) values (?, ?)");
+        dozud::AppendInput(*insert, ado::adInteger, Variant(static_cast<std::int32_t>(i + 1)));
+        dozud::AppendInput(*insert, ado::adVarChar, Variant(names[i]));
+        insert->Execute();
+    }
+    struct Case {
+        const char* value;
+        std::vector<std::string> found;
+    };
+    const Case cases[] = {
+        {"50%", {"1"}},
+        {"%", {"1"}},
+        {"_", {"3"}},
+        {"a_b", {"3"}},
+        {"[x]", {"5"}},
+        {"[", {"5"}},
+        {"x]", {"5"}},
+        {"!x", {"7"}},
+        {"!", {"7"}},
+        {"'", {"8"}},
+        {"X", {"4", "5", "6", "7"}},  // other letters keep the database's comparison
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(Rows("select FID from t_FilterTarget where " +
+                       Condition("FName", {"", "包含", c.value, ""}, 2) + " order by FID"),
+                  c.found);
+    }
+    EXPECT_EQ(Rows("select FID from t_FilterTarget where " + Condition("FName", {"", "不包含", "%", ""}, 2) +
+                   " order by FID"),
+              (std::vector<std::string>{"2", "3", "4", "5", "6", "7", "8", "9"}));
 }
 
 // Fields must be column names and brackets only brackets: anything else is refused with error 5

@@ -210,14 +210,56 @@ TEST_F(ItemDetailsTest, DetailItemsOfMissingItemsAndOfNoCombination) {
     for (std::int32_t id : {0, -1, 99}) EXPECT_EQ(dozud::GetDetailItems(ds, nullptr, id)->Count(), 0) << id;
 }
 
-TEST_F(ItemDetailsTest, DetailItemsRefuseALanguageThatIsNoColumnName) {
-    try {
-        dozud::GetDetailItems(CallerDataSource(Dsn("EN,FName")), nullptr, 1);
-        FAIL() << "no error";
-    } catch (const ComError& e) {
-        EXPECT_EQ(e.Number(), automation::errInvalidProcedureCall);
-        EXPECT_NE(e.Description().find("FName_EN,FName"), std::string::npos) << e.Description();
+TEST_F(ItemDetailsTest, DetailItemsRefuseALanguageThatIsNoLanguageCode) {
+    for (const char* language : {"EN,FName", "EN as FItemClassName,i.FName", "EN--"}) {
+        ado::TraceScope trace;
+        try {
+            dozud::GetDetailItems(CallerDataSource(Dsn(language)), nullptr, 1);
+            ADD_FAILURE() << language << ": no error";
+        } catch (const ComError& e) {
+            EXPECT_EQ(e.Number(), automation::errInvalidProcedureCall) << language;
+            EXPECT_NE(e.Description().find("'" + std::string(language) + "'"), std::string::npos)
+                << e.Description();
+        }
+        EXPECT_TRUE(Statements(trace).empty()) << language;
     }
+}
+
+// An item class ID is written as part of a column name: one that names no column of a class (0 or
+// below, which would also read as "F-1", a subtraction) is refused before anything is sent, and
+// the combinations stay as they were.
+TEST_F(ItemDetailsTest, ItemClassIDsThatNameNoColumnAreRefused) {
+    struct Case {
+        std::vector<ItemDetailPair> pairs;
+        const char* named;
+    };
+    const std::vector<Case> cases = {
+        {{{2, 203}, {0, 302}}, "item class ID 0 "},
+        {{{-1, 201}}, "item class ID -1 "},
+        {{{2, 201}, {-2147483647 - 1, 5}}, "item class ID -2147483648 "},
+    };
+    const auto before = Combinations();
+    const auto itemsBefore = Rows("select count(*) from t_ItemDetailV");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        ado::TraceScope trace;
+        try {
+            Detail(c.pairs, true);
+            ADD_FAILURE() << "accepted";
+        } catch (const ComError& e) {
+            EXPECT_EQ(e.Number(), automation::errInvalidProcedureCall);
+            EXPECT_EQ(e.Source(), dozud::kItemDetailSource);
+            EXPECT_NE(e.Description().find(c.named), std::string::npos) << e.Description();
+        }
+        EXPECT_TRUE(Statements(trace).empty());
+    }
+    // The same through the containers: a key that reads as a negative class.
+    Ref<ado::Connection> cn;
+    EXPECT_THROW(
+        dozud::GetItemDetailByValues(CallerDataSource(Dsn()), Items({{"-3", Variant(302)}}), true, cn),
+        ComError);
+    EXPECT_EQ(Combinations(), before);
+    EXPECT_EQ(Rows("select count(*) from t_ItemDetailV"), itemsBefore);
 }
 
 TEST_F(ItemDetailsTest, DetailItemsOnOracleUseItsOuterJoin) {
@@ -239,9 +281,25 @@ TEST_F(ItemDetailsTest, DetailItemsOnOracleUseItsOuterJoin) {
 
 TEST(LangSuffixTest, EmptyForTheSourceLanguageElseUnderscoreAndTheLanguage) {
     for (const auto& [language, suffix] :
-         {std::pair{"CHS", ""}, std::pair{"chs", ""}, std::pair{"cHs", ""}, std::pair{"CHT", "_CHT"},
-          std::pair{"en", "_en"}, std::pair{"", "_"}, std::pair{"CHSX", "_CHSX"}})
+         {std::pair{"CHS", ""}, std::pair{"chs", ""}, std::pair{"cHs", ""}, std::pair{"", ""},
+          std::pair{"CHT", "_CHT"}, std::pair{"en", "_en"}, std::pair{"CHSX", "_CHSX"},
+          std::pair{"zh_TW", "_zh_TW"}})
         EXPECT_EQ(dozud::LangSuffix(language), suffix) << language;
+}
+
+// The suffix goes into column names: only letters, digits and "_" may.
+TEST(LangSuffixTest, RefusesWhatIsNoLanguageCode) {
+    for (const char* language :
+         {"EN,FName", "EN FName", "EN;drop table t_Item", "en-US", "EN'", " CHS", "ÉN"}) {
+        try {
+            dozud::LangSuffix(language);
+            ADD_FAILURE() << language << ": accepted";
+        } catch (const ComError& e) {
+            EXPECT_EQ(e.Number(), automation::errInvalidProcedureCall) << language;
+            EXPECT_NE(e.Description().find("'" + std::string(language) + "'"), std::string::npos)
+                << e.Description();
+        }
+    }
 }
 
 }  // namespace

@@ -331,6 +331,22 @@ TEST(CacheProfileValueTest, KeptUnderLowerCaseNamesAndReplacedWhateverTheSpellin
     EXPECT_EQ(values->Name(2), "currentperiod");
 }
 
+// Letters beyond A-Z have a case as well: one entry whatever their spelling.
+TEST(CacheProfileValueTest, NamesOfAnyAlphabetAreKeptInLowerCase) {
+    dozud::CacheProfileValue("ÄNDERUNG", "ΣΤΑΘΜΗ", Variant(std::int32_t{1}));
+    dozud::CacheProfileValue("Änderung", "σταθμη", Variant(std::int32_t{2}));
+    dozud::CacheProfileValue("änderung", "ПериодЫ", Variant(std::int32_t{3}));
+    const auto values = CachedCategory("änderung");
+    ASSERT_TRUE(values);
+    ASSERT_EQ(values->Count(), 2);
+    EXPECT_EQ(values->Name(1), "σταθμη");
+    EXPECT_EQ(values->Value("σταθμη"), Variant(std::int32_t{2}));
+    EXPECT_EQ(values->Name(2), "периоды");
+    bool exists = true;
+    CachedProfiles()->CreateProperty("Änderung", exists);
+    EXPECT_FALSE(exists);
+}
+
 TEST(CacheProfileValueTest, ThreadsCachingOneNewCategoryShareOneContainer) {
     constexpr int kThreads = 8;
     constexpr int kKeys = 25;

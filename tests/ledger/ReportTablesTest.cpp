@@ -59,6 +59,32 @@ TEST_F(ReportTablesTest, WithTheBalanceBackupTheOtherBackupsAreMadeAndTablesBeco
     EXPECT_EQ(CreateMidTableForQuery(cn, "t_faworkbook"), "t_faworkbook");
 }
 
+// The name goes back into the caller's FROM clause: anything but a table's name is refused before
+// a backup table is made.
+TEST_F(ReportTablesTest, RefusesWhatIsNoTableName) {
+    db->Run("select * into t_fabalanceBackUp from t_fabalance where 1=2");
+    const auto cn = db->Open();
+    for (const char* table : {"t_fabalance where 1=0", "t_faalter;drop table t_faworkbook",
+                              "(select * from t_faworkbook)", "t_facard x", "t_facard--", ""}) {
+        SCOPED_TRACE(table);
+        try {
+            CreateMidTableForQuery(cn, table);
+            ADD_FAILURE() << "accepted";
+        } catch (const ComError& e) {
+            EXPECT_EQ(e.Number(), 5);
+            EXPECT_TRUE(e.Source().ends_with("\r\nDozUdRptIncDec.RptIncDecInfo.CreateMidTableForQuery"))
+                << e.Source();
+            EXPECT_NE(e.Description().find("'" + std::string(table) + "'"), std::string::npos)
+                << e.Description();
+        }
+    }
+    for (const char* backup : {"t_faalterBackUp", "t_fabalcardBackUp", "t_FACardBackUp"})
+        EXPECT_FALSE(TableExists(backup)) << backup;
+    EXPECT_TRUE(TableExists("t_faworkbook"));
+    // A qualified name is a name.
+    EXPECT_EQ(CreateMidTableForQuery(cn, "dbo.t_faworkbook"), "dbo.t_faworkbook");
+}
+
 TEST_F(ReportTablesTest, SendsTheCheckAndTheBackupBatchAsWritten) {
     db->Run("select * into t_fabalanceBackUp from t_fabalance where 1=2");
     const auto cn = db->Open();

@@ -111,7 +111,21 @@ TEST(CountText, CountsOverlappingMatchesWithoutRegardToCase) {
                                            {"", "a", 0},
                                            {"abc", "", 0},
                                            {"折旧折旧折", "折旧", 2},
-                                           {"ab", "abc", 0}}) {
+                                           {"ab", "abc", 0},
+                                           // Every alphabet has its case; characters, not bytes.
+                                           {"ÄÄ", "ä", 2},
+                                           {"äÄä", "Ää", 2},
+                                           {"ΣΟΦΟΣ σοφος", "σ", 4},  // final ς is σ too
+                                           {"СЧЁТ счёт", "Счёт", 2},
+                                           {"ǅ ǆ Ǆ", "ǆ", 3},  // title case
+                                           {"STRAẞE straße", "ß", 2},
+                                           {"ß", "s", 0},   // one character is never two
+                                           {"İi", "i", 1},  // dotted İ has no simple fold
+                                           {"ﬀ", "f", 0},
+                                           // A stray byte is a character that only equals itself.
+                                           {"\xC3\xC3\x84", "ä", 1},
+                                           {"a\xFF\xFF.", "\xFF", 2},
+                                           {"\xE5.a.b", "A.B", 1}}) {
         EXPECT_EQ(CountText(c.text, c.search), c.expected) << c.text << " / " << c.search;
     }
 }
@@ -127,7 +141,12 @@ TEST(CountChar, CountsOneExactCharacter) {
                                            {"a.b", "ab", 0},
                                            {"a.b", "", 0},
                                            {"固定资产固", "固", 2},
-                                           {"", ".", 0}}) {
+                                           {"", ".", 0},
+                                           {"ÄäÄ", "Ä", 2},
+                                           {"e\xCC\x81", "e\xCC\x81", 0},  // e and a combining accent
+                                           // A stray lead byte hides none of the characters after it.
+                                           {"\xE5.b.", ".", 2},
+                                           {"\xE5\xE5", "\xE5", 2}}) {
         EXPECT_EQ(CountChar(c.text, c.c), c.expected) << c.text << " / " << c.c;
     }
 }

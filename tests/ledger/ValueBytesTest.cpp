@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <exception>
+#include <functional>
 
 #include "automation/ComError.h"
 #include "automation/Utility.h"
@@ -102,6 +106,110 @@ TEST(ValueBytes, ObjectsThatCannotBeSavedRaiseTypeMismatch) {
     looping->SetValue("self", Variant());  // break the cycle for the reference counts
 }
 
+// Runs `body` on a thread with the 256 KiB stack of a server's worker and hands back what it
+// raised (null when it raised nothing).
+std::exception_ptr OnSmallStack(const std::function<void()>& body) {
+    struct Job {
+        const std::function<void()>& body;
+        std::exception_ptr raised;
+    } job{body, nullptr};
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 256 * 1024);
+    pthread_t thread;
+    const int created = pthread_create(
+        &thread, &attributes,
+        [](void* state) -> void* {
+            auto& job = *static_cast<Job*>(state);
+            try {
+                job.body();
+            } catch (...) {
+                job.raised = std::current_exception();
+            }
+            return nullptr;
+        },
+        &job);
+    pthread_attr_destroy(&attributes);
+    EXPECT_EQ(created, 0);
+    if (created == 0) pthread_join(thread, nullptr);
+    return job.raised;
+}
+
+// The error `body` raised on a small stack; fails the test when it raised none.
+ComError RaisedOnSmallStack(const std::function<void()>& body) {
+    const std::exception_ptr raised = OnSmallStack(body);
+    try {
+        if (raised) std::rethrow_exception(raised);
+    } catch (const ComError& e) {
+        return e;
+    }
+    ADD_FAILURE() << "no error raised";
+    return ComError(0);
+}
+
+// How values nest: the container's entry "k" holds level 1, and each level the next one, down to
+// the text "deep" at level `levels`.
+enum class Nesting { Containers, Lists, Arrays };
+
+automation::Ref<NamedValues> Nested(Nesting nesting, int levels) {
+    Variant value("deep");
+    for (int level = levels; level > 1; --level) {
+        if (nesting == Nesting::Containers) {
+            auto inner = NamedValues::New();
+            inner->SetValue("k", value);
+            value = Variant(inner);
+        } else if (nesting == Nesting::Lists) {
+            auto inner = ValueList::New();
+            inner->Add(value);
+            value = Variant(inner);
+        } else {
+            value = Variant(automation::VariantArray{0, {value}});
+        }
+    }
+    auto top = NamedValues::New();
+    top->SetValue("k", value);
+    return top;
+}
+
+// Saved bytes of an entry "k" holding `arrays` one-item arrays nested in each other around the text
+// "deep": the text lies at level arrays + 1.
+std::vector<std::uint8_t> NestedArrayBytes(int arrays) {
+    std::vector<std::uint8_t> bytes{'N', 'V', 'B', '1', 1, 0, 0, 0, 1, 0, 0,  0,
+                                    '1', 1,   1,   0,   0, 0, 1, 0, 0, 0, 'k'};
+    for (int i = 0; i < arrays; ++i) bytes.insert(bytes.end(), {0x0C, 0x20, 0, 0, 0, 0, 1, 0, 0, 0});
+    bytes.insert(bytes.end(), {0x08, 0, 4, 0, 0, 0, 'd', 'e', 'e', 'p'});
+    return bytes;
+}
+
+constexpr int kDeepest = 64;
+
+// Nesting down to 64 levels is saved and read back, also on a worker's small stack; one level more
+// is refused alike by the writer and the reader, with a clean error and not a crash.
+TEST(ValueBytes, NestingIsBoundedAlikeWhenWritingAndReading) {
+    for (const Nesting nesting : {Nesting::Containers, Nesting::Lists, Nesting::Arrays}) {
+        SCOPED_TRACE(static_cast<int>(nesting));
+        const auto deepest = Nested(nesting, kDeepest);
+        automation::Ref<NamedValues> back;
+        EXPECT_FALSE(OnSmallStack([&] { back = BytesToValues(ValuesToBytes(*deepest)); }));
+        ASSERT_TRUE(back);
+        ExpectSame(Variant(deepest), Variant(back), "deepest");
+
+        const auto tooDeep = Nested(nesting, kDeepest + 1);
+        const ComError e = RaisedOnSmallStack([&] { ValuesToBytes(*tooDeep); });
+        EXPECT_EQ(e.Number(), automation::errInvalidProcedureCall);
+        EXPECT_NE(e.Description().find("nested more than 64 deep"), std::string::npos) << e.Description();
+    }
+    // The reader draws the line at the same level: what the writer makes of 64 levels it reads, the
+    // same bytes one level deeper it refuses.
+    EXPECT_EQ(ValuesToBytes(*Nested(Nesting::Arrays, kDeepest)).Get<automation::ByteArray>().bytes,
+              NestedArrayBytes(kDeepest - 1));
+    const ComError e = RaisedOnSmallStack([] {
+        BytesToValues(Variant(automation::ByteArray{0, NestedArrayBytes(kDeepest)}));
+    });
+    EXPECT_EQ(e.Number(), automation::errInvalidProcedureCall);
+    EXPECT_NE(e.Description().find("nested more than 64 deep"), std::string::npos) << e.Description();
+}
+
 TEST(ValueBytes, ReadingRefusesWhatWasNotSavedAsAContainer) {
     try {
         BytesToValues(Variant("NVB1"));
@@ -126,12 +234,10 @@ TEST(ValueBytes, ReadingRefusesWhatWasNotSavedAsAContainer) {
     for (int i = 0; i < 100000; ++i) deep.insert(deep.end(), {0x0C, 0x20, 0, 0, 0, 0, 1, 0, 0, 0});
     bad.push_back(deep);
     for (const auto& bytes : bad) {
-        try {
+        const ComError e = RaisedOnSmallStack([&] {
             BytesToValues(Variant(automation::ByteArray{0, bytes}));
-            ADD_FAILURE() << "read " << bytes.size() << " bytes";
-        } catch (const ComError& e) {
-            EXPECT_EQ(e.Number(), automation::errInvalidProcedureCall) << e.Description();
-        }
+        });
+        EXPECT_EQ(e.Number(), automation::errInvalidProcedureCall) << bytes.size() << ": " << e.Description();
     }
 }
 

@@ -147,6 +147,12 @@ TEST_F(LocalTextTest, KeepsOuterBlanksAndQuotesAroundTheLoadedText) {
         {"a'b", "'CHT:a b'", "a b"},  // the second and second-to-last characters are quotes
         {"''", "'CHT:'", ""},         // two characters: only the first and the last count
         {"设备检修的固定资产类别''", "CHT:设备检修的固定资产类别''", "设备检修的固定资产类别"},
+        // Places are characters: quotes next to Chinese characters are seen as next to letters.
+        {"编'码", "'CHT:编 码'", "编 码"},
+        {"'编码为'的", "'CHT:编码为 的'", "编码为 的"},
+        {"的'卡片", "'CHT:的 卡片", "的 卡片"},
+        {"卡片'类", "CHT:卡片 类'", "卡片 类"},
+        {"😀'x'😀", "'CHT:😀 x 😀'", "😀 x 😀"},
     };
     for (const auto& [text, expected, key] : table) {
         EXPECT_EQ(LocalText(text, "CHT"), expected) << text;
@@ -161,8 +167,14 @@ TEST_F(LocalTextTest, BlankTextsAndTheSourceLanguageNeedNoLoader) {
         EXPECT_EQ(LocalText("   ", language), "") << language;
         EXPECT_EQ(LocalText("", language), "") << language;
     }
-    EXPECT_EQ(LocalText("  '编码为' ", "chs"), "  '编码为' ");
-    EXPECT_EQ(LocalText("a'b", "CHS"), "a'b");
+    // The source language is CHS in any case, or no language code at all: texts as they stand,
+    // every quote kept.
+    for (const char* language : {"chs", "CHS", ""}) {
+        EXPECT_EQ(LocalText("  '编码为' ", language), "  '编码为' ") << language;
+        EXPECT_EQ(LocalText("a'b", language), "a'b") << language;
+        EXPECT_EQ(LocalText("编码为'9.9'的卡片类别没有找到！", language), "编码为'9.9'的卡片类别没有找到！")
+            << language;
+    }
     EXPECT_TRUE(FakeLoader::log.Take().empty());
 }
 
