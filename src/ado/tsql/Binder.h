@@ -51,12 +51,12 @@ struct StarColumn {
 // expression (ISNULL takes its first argument's type, `+` of two texts is text, COUNT is int ...).
 // Types are empty where T-SQL decides only at run time (a `?`, NULL) or where the catalogue does
 // not know the table. Reads the catalogue once per table and types every expression once (it
-// keeps each node's type and each query's columns). Goes down the tree at most kMaxNesting levels
+// keeps each node's type and each query's columns). Goes down the tree at most kMaxTreeDepth levels
 // (Nesting.h), else throws LimitError. One translation, one thread; the catalogue, the tree and
 // `text`, the T-SQL text (for the positions of errors), must outlive it.
 class Binder {
   public:
-    Binder(const Catalog& catalog, std::string_view text) : catalog_(catalog), nesting_(text) {}
+    Binder(const Catalog& catalog, std::string_view text) : catalog_(catalog), nesting_(text, kMaxTreeDepth) {}
 
     // The columns of a table as the catalogue declares them; null when it has no such table.
     const std::vector<ColumnInfo>* TableColumns(std::string_view table);

@@ -8,7 +8,7 @@ namespace tsql {
 
 // A T-SQL text that goes beyond a limit of the front end: longer or holding more syntax-tree nodes
 // than a caller's text may (ParseLimits, Parser.h), nested deeper than the parser, binder and
-// writers go (kMaxNesting, Nesting.h), or nested deeper than what is left of the stack of the
+// writers go (kMaxNesting, kMaxTreeDepth: Nesting.h), or nested deeper than what is left of the stack of the
 // thread that translates it. Nothing of such a text runs.
 //
 // It is a SyntaxError (same number, same "<problem> '<construct>' at line L, column C" form), so

@@ -36,7 +36,7 @@ std::size_t StackLeft() {
 }  // namespace
 
 void Nesting::Check(int depth, std::size_t offset) const {
-    if (depth > kMaxNesting) throw LimitError(LimitError::Limit::Nesting, kMaxNesting, offset, text_);
+    if (depth > limit_) throw LimitError(LimitError::Limit::Nesting, static_cast<std::size_t>(limit_), offset, text_);
     if (StackLeft() < kStackReserve) throw LimitError(LimitError::Limit::Stack, kStackReserve, offset, text_);
 }
 

@@ -39,7 +39,7 @@ class Parser {
   public:
     // `maxNodes` 0: no limit on the number of nodes.
     Parser(std::string_view text, std::size_t maxNodes)
-        : text_(text), tokens_(Lex(text)), maxNodes_(maxNodes), nesting_(text) {}
+        : text_(text), tokens_(Lex(text)), maxNodes_(maxNodes), nesting_(text, kMaxNesting) {}
 
     Batch Run() {
         Batch batch;
@@ -706,15 +706,20 @@ class Parser {
         return left;
     }
 
+    // A run of NOT is read in a loop; every NOT after the first counts a level of nesting.
     ExprPtr ParseNot() {
-        if (Peek().Is(Keyword::Not)) {
-            std::size_t offset = Next().offset;
-            auto level = nesting_.Enter(offset);
-            ExprPtr operand = ParseNot();
-            RequireCondition(*operand);
-            return Make(offset, Unary{Unary::Op::Not, std::move(operand)});
+        std::vector<std::size_t> nots;
+        auto level = nesting_.Hold();
+        while (Peek().Is(Keyword::Not)) {
+            if (!nots.empty()) level.Deeper(Peek().offset);
+            nots.push_back(Next().offset);
         }
-        return ParsePredicate();
+        ExprPtr e = ParsePredicate();
+        for (auto offset = nots.rbegin(); offset != nots.rend(); ++offset) {
+            RequireCondition(*e);
+            e = Make(*offset, Unary{Unary::Op::Not, std::move(e)});
+        }
+        return e;
     }
 
     QueryPtr ParseParenthesizedQuery() {
@@ -883,27 +888,34 @@ class Parser {
         }
     }
 
-    ExprPtr ParseUnary() {
-        const Token& t = Peek();
-        Unary::Op op;
+    static std::optional<Unary::Op> PrefixOperator(const Token& t) {
         switch (t.kind) {
             case Kind::Minus:
-                op = Unary::Op::Negate;
-                break;
+                return Unary::Op::Negate;
             case Kind::Plus:
-                op = Unary::Op::Plus;
-                break;
+                return Unary::Op::Plus;
             case Kind::Tilde:
-                op = Unary::Op::BitNot;
-                break;
+                return Unary::Op::BitNot;
             default:
-                return ParsePrimary();
+                return std::nullopt;
         }
-        Next();
-        auto level = nesting_.Enter(t.offset);
-        ExprPtr operand = ParseUnary();
-        RequireScalar(*operand);
-        return Make(t.offset, Unary{op, std::move(operand)});
+    }
+
+    // A run of prefix operators is read in a loop; every operator after the first counts a level
+    // of nesting.
+    ExprPtr ParseUnary() {
+        std::vector<std::pair<Unary::Op, std::size_t>> prefixes;
+        auto level = nesting_.Hold();
+        while (auto op = PrefixOperator(Peek())) {
+            if (!prefixes.empty()) level.Deeper(Peek().offset);
+            prefixes.emplace_back(*op, Next().offset);
+        }
+        ExprPtr e = ParsePrimary();
+        for (auto p = prefixes.rbegin(); p != prefixes.rend(); ++p) {
+            RequireScalar(*e);
+            e = Make(p->second, Unary{p->first, std::move(e)});
+        }
+        return e;
     }
 
     ExprPtr ParseLiteral(Literal::Kind kind) {

@@ -153,7 +153,7 @@ std::string_view JoinKeyword(Join::Kind kind) {
 }  // namespace
 
 SqlWriter::SqlWriter(const Catalog& catalog, std::string_view text, const Style& style)
-    : style_(style), binder_(catalog, text), text_(text), nesting_(text) {}
+    : style_(style), binder_(catalog, text), text_(text), nesting_(text, kMaxTreeDepth) {}
 
 Program SqlWriter::Write(const Batch& batch) {
     Program program;

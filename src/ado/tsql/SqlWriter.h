@@ -46,7 +46,7 @@ namespace tsql {
 // Every node of the tree is written once, so that the SQL grows with the text and no faster: where
 // a form would need a value twice, a backend writes one that needs it once (a comparison that is
 // already Null for Null, a function of its own). A chain of operators is written in a loop; every
-// other level of nesting counts against kMaxNesting (Nesting.h), past which Write throws LimitError.
+// other level of the tree counts against kMaxTreeDepth (Nesting.h), past which Write throws LimitError.
 //
 // One writer per translation: it holds the translation's Binder; the catalogue and the T-SQL text
 // (for the positions of errors) must outlive it. One thread.
