@@ -108,9 +108,17 @@ class PgNestedResults : public ::testing::Test {
             "CREATE TABLE t (id integer, a integer, b varchar(20) COLLATE tsql_ci);"
             "INSERT INTO t VALUES (1, 1, '0'), (2, 0, '12'), (3, NULL, NULL), (4, -3, ' 7')");
     }
+    // `expression` of every row of T.
     std::vector<std::string> Column(const std::string& expression) {
+        return Fetch("SELECT " + expression + " FROM T ORDER BY id");
+    }
+    // The ids of the rows of T where `condition` holds.
+    std::vector<std::string> Ids(const std::string& condition) {
+        return Fetch("SELECT id FROM T WHERE " + condition + " ORDER BY id");
+    }
+    std::vector<std::string> Fetch(const std::string& tsql) {
         std::vector<std::string> values;
-        auto rs = db->Open()->Execute("SELECT " + expression + " FROM T ORDER BY id");
+        auto rs = db->Open()->Execute(tsql);
         for (; !rs->Eof(); rs->MoveNext()) {
             const automation::Variant& v = rs->Fields()->Item(automation::Variant(std::int32_t{0}))->Value();
             values.push_back(v.IsNull() ? "NULL" : v.ToString());
@@ -153,6 +161,16 @@ TEST_F(PgNestedResults, DeepFormsKeepTheirMeaning) {
     EXPECT_EQ(Column(Nested("isnull(X, 5)", "a", 64)), (Values{"1", "0", "5", "-3"}));
     EXPECT_EQ(Column(Nested("X + 1", "a", 64)), (Values{"65", "64", "NULL", "61"}));
     EXPECT_EQ(Column(Nested("abs(X) - 1", "a", 8)), (Values{"-1", "0", "NULL", "-1"}));
+}
+
+TEST_F(PgNestedResults, LongRunsOfConditionsRun) {
+    std::string any = "a = 100", all = "a > -100";
+    for (int i = 1; i <= 500; ++i) {
+        any += " OR a = " + std::to_string(100 + i);
+        all += " AND a > " + std::to_string(-100 + i / 6);
+    }
+    EXPECT_EQ(Ids(any + " OR a = 0"), Values{"2"});
+    EXPECT_EQ(Ids(all), (Values{"1", "2", "4"}));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Every operator, conversion and function, nested into itself 8, 16 and 64 times, renders on both
 // backends to SQL within a constant factor of the T-SQL's length: no form writes its operand twice,
 // which would double the SQL at every level. A few of them run on SQLite with the results of the
-// plain form.
+// plain form, and so do long runs of conditions.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -163,6 +163,20 @@ TEST_F(NestedResults, DeepFormsKeepTheirMeaning) {
     EXPECT_EQ(Column(Nested("isnull(X, 5)", "a", 16)), (Values{"1", "0", "5", "-3"}));
     EXPECT_EQ(Column(Nested("X + 1", "a", 64)), (Values{"65", "64", "NULL", "61"}));
     EXPECT_EQ(Column(Nested("abs(X) - 1", "a", 8)), (Values{"-1", "0", "NULL", "-1"}));
+}
+
+// A run of AND or OR is written in one pair of brackets: SQLite's parser takes a few hundred
+// conditions of a caller's filter.
+TEST_F(NestedResults, LongRunsOfConditionsRun) {
+    std::string any = "SELECT id FROM T WHERE a = 100", all = "SELECT id FROM T WHERE a > -100";
+    for (int i = 1; i <= 500; ++i) {
+        any += " OR a = " + std::to_string(100 + i);
+        all += " AND a > " + std::to_string(-100 + i / 6);
+    }
+    any += " OR a = 0 ORDER BY id";
+    all += " ORDER BY id";
+    EXPECT_EQ(db_.Query(any).rows, (std::vector<std::vector<std::string>>{{"2"}}));
+    EXPECT_EQ(db_.Query(all).rows, (std::vector<std::vector<std::string>>{{"1"}, {"2"}, {"4"}}));
 }
 
 }  // namespace

@@ -1013,6 +1013,16 @@ void SqlWriter::Chain(const std::vector<const Expr*>& chain, const Scope& scope,
     }
     hole_ = outer;
     Node(*chain.back(), scope, pieces.back());
+    // AND below AND, OR below OR: one pair of brackets for the run, as a backend's parser takes only
+    // so many nested ones (SQLite's some ninety).
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+        const auto op = std::get<Binary>(chain[i]->node).op;
+        if ((op != Binary::Op::And && op != Binary::Op::Or) || std::get<Binary>(chain[i + 1]->node).op != op)
+            continue;
+        std::string& inner = pieces[i + 1];
+        inner = inner.substr(1, inner.size() - 2);
+        if (i + 2 < chain.size()) --holes[i + 1];
+    }
     for (std::size_t i = 0; i + 1 < chain.size(); ++i) out.append(pieces[i], 0, holes[i]);
     out += pieces.back();
     for (std::size_t i = chain.size() - 1; i-- > 0;) out.append(pieces[i], holes[i]);
