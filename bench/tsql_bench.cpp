@@ -73,8 +73,8 @@ std::string Grown(std::string_view head, std::string_view unit, std::string_view
 
 std::string Filter(std::size_t bytes) {
     return Grown("SELECT FID FROM T_FaCardItemDefine WHERE ",
-                 "(FSize + 1) * 2 - FScale / 3 > FID % 7 AND FShowName LIKE 'a%' OR FType BETWEEN 1 AND 4", " OR ",
-                 bytes);
+                 "(FSize + 1) * 2 - FScale / 3 > FID % 7 AND FShowName LIKE 'a%' OR FType BETWEEN 1 AND 4",
+                 " OR ", bytes);
 }
 
 std::string XorChain(std::size_t bytes) {
@@ -92,7 +92,8 @@ void Translate(benchmark::State& state) {
     BenchCatalog catalog;
     const std::string text = Text(static_cast<std::size_t>(state.range(0)));
     const auto dialect = static_cast<tsql::Dialect>(state.range(1));
-    for (auto _ : state) benchmark::DoNotOptimize(tsql::Translator::TranslateUncached(text, dialect, catalog));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tsql::Translator::TranslateUncached(text, dialect, catalog));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
     state.counters["bytes"] = static_cast<double>(text.size());
 }

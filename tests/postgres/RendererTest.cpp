@@ -68,8 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
              "SELECT \"fid\" AS \"fid\" FROM \"t_group\" WHERE ((\"fdate\" >= CAST('2024-03-15 00:00:00' AS "
              "timestamp)) AND (\"fflag\" = 1))"},
         // ^ and CONVERT to bit write their operand once.
-        Case{"select FID ^ 3 ^ FID from T_Group",
-             "SELECT ((\"fid\" # 3) # \"fid\") FROM \"t_group\""},
+        Case{"select FID ^ 3 ^ FID from T_Group", "SELECT ((\"fid\" # 3) # \"fid\") FROM \"t_group\""},
         Case{"select convert(bit, cast(FName as bit)) from T_Group",
              "SELECT CAST((CAST((CAST(\"fname\" AS integer) <> 0) AS integer) <> 0) AS integer) FROM "
              "\"t_group\""},

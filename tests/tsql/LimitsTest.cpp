@@ -61,7 +61,8 @@ void OnThread(std::size_t stackBytes, const std::function<void()>& work) {
         std::exception_ptr error;
     } job{&work, nullptr};
     const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    void* mapping = mmap(nullptr, stackBytes + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* mapping =
+        mmap(nullptr, stackBytes + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(mapping, MAP_FAILED);
     ASSERT_EQ(mprotect(mapping, page, PROT_NONE), 0);
     pthread_attr_t attr;
@@ -90,7 +91,9 @@ constexpr std::size_t kWorkerStack = 256 * 1024;
 
 TEST(CallerTextLimits, LengthIsCountedInBytesOfTheWholeText) {
     const std::string prefix = "SELECT 1 WHERE 'x' = '";
-    const auto text = [&](std::size_t length) { return prefix + std::string(length - prefix.size() - 1, 'y') + "'"; };
+    const auto text = [&](std::size_t length) {
+        return prefix + std::string(length - prefix.size() - 1, 'y') + "'";
+    };
     EXPECT_NO_THROW(Parse(text(kCallerTextLimits.maxLength), kCallerTextLimits));
     try {
         Parse(text(kCallerTextLimits.maxLength + 1), kCallerTextLimits);
@@ -245,7 +248,8 @@ TEST(Chains, ThousandsOfOperatorsTranslateOnAWorkersStack) {
 }
 
 TEST(Chains, AreWrittenWithTheirOperandsInPlace) {
-    const auto [sqlite, pg] = Translate("SELECT (a - 1) * 2 + a / 3 ^ 4 FROM T WHERE a = 1 OR b = 'x' AND a < 2");
+    const auto [sqlite, pg] =
+        Translate("SELECT (a - 1) * 2 + a / 3 ^ 4 FROM T WHERE a = 1 OR b = 'x' AND a < 2");
     EXPECT_EQ(sqlite,
               "SELECT tsql_xor(((([a] - 1) * 2) + tsql_divide([a], 3)), 4) FROM [T] WHERE (([a] = 1) OR "
               "(([b] = 'x' COLLATE NOCASE) AND ([a] < 2)))");

@@ -34,8 +34,7 @@ const MemoryCatalog& Catalog() {
 std::string Nested(std::string_view form, std::string_view leaf, int depth) {
     std::string e(leaf);
     const std::size_t x = form.find('X');
-    for (int i = 0; i < depth; ++i)
-        e = std::string(form.substr(0, x)) + e + std::string(form.substr(x + 1));
+    for (int i = 0; i < depth; ++i) e = std::string(form.substr(0, x)) + e + std::string(form.substr(x + 1));
     return e;
 }
 
@@ -65,57 +64,58 @@ TEST_P(NestedForms, RenderWithinAConstantFactorOfTheirLength) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Arithmetic, NestedForms,
-    ::testing::Values(Form{"X + 1", "a"}, Form{"1 + (X)", "a"}, Form{"X - a", "a"}, Form{"2 * (X)", "a"},
-                      Form{"X * 2", "a"}, Form{"X / 3", "a"}, Form{"7 / (X)", "a"}, Form{"X % 5", "a"},
-                      Form{"X / 2.5", "a"}, Form{"-(X)", "a"}, Form{"- X", "a"}, Form{"+(X)", "a"},
-                      Form{"X + NULL", "a"}, Form{"? + (X)", "a"}, Form{"X + b", "a"}));
+INSTANTIATE_TEST_SUITE_P(Arithmetic, NestedForms,
+                         ::testing::Values(Form{"X + 1", "a"}, Form{"1 + (X)", "a"}, Form{"X - a", "a"},
+                                           Form{"2 * (X)", "a"}, Form{"X * 2", "a"}, Form{"X / 3", "a"},
+                                           Form{"7 / (X)", "a"}, Form{"X % 5", "a"}, Form{"X / 2.5", "a"},
+                                           Form{"-(X)", "a"}, Form{"- X", "a"}, Form{"+(X)", "a"},
+                                           Form{"X + NULL", "a"}, Form{"? + (X)", "a"}, Form{"X + b", "a"}));
 
 INSTANTIATE_TEST_SUITE_P(Bitwise, NestedForms,
                          ::testing::Values(Form{"X ^ 3", "a"}, Form{"3 ^ (X)", "a"}, Form{"X & 6", "a"},
                                            Form{"6 & (X)", "a"}, Form{"X | 1", "a"}, Form{"~(X)", "a"},
                                            Form{"~ X", "a"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Conditions, NestedForms,
-    ::testing::Values(Form{"CASE WHEN X = 1 THEN 1 ELSE 0 END", "a"},
-                      Form{"CASE WHEN X <> b THEN 1 ELSE 0 END", "a"},
-                      Form{"CASE WHEN X < 1 THEN 1 ELSE 0 END", "a"},
-                      Form{"CASE WHEN 1 >= X THEN 1 ELSE 0 END", "a"},
-                      Form{"CASE WHEN a = 1 AND X > 0 THEN 1 ELSE 0 END", "a"},
-                      Form{"CASE WHEN NOT X > 0 OR a = 2 THEN 1 ELSE 0 END", "a"},
-                      Form{"CASE WHEN X IN (1, 2, '3') THEN 1 ELSE 0 END", "a"},
-                      Form{"CASE WHEN X NOT BETWEEN 0 AND '5' THEN 1 ELSE 0 END", "a"},
-                      Form{"CASE WHEN X IS NULL THEN 0 ELSE 1 END", "a"},
-                      Form{"CASE X WHEN 1 THEN 2 WHEN 3 THEN 4 ELSE 5 END", "a"},
-                      Form{"CASE WHEN X LIKE 'a%' THEN b ELSE 'z' END", "b"},
-                      Form{"CASE WHEN X NOT LIKE '[ab]%' THEN b ELSE 'z' END", "b"},
-                      Form{"CASE WHEN b LIKE X THEN b ELSE 'z' END", "b"},
-                      Form{"CASE WHEN X = d THEN d ELSE '2024-01-02' END", "d"}));
+INSTANTIATE_TEST_SUITE_P(Conditions, NestedForms,
+                         ::testing::Values(Form{"CASE WHEN X = 1 THEN 1 ELSE 0 END", "a"},
+                                           Form{"CASE WHEN X <> b THEN 1 ELSE 0 END", "a"},
+                                           Form{"CASE WHEN X < 1 THEN 1 ELSE 0 END", "a"},
+                                           Form{"CASE WHEN 1 >= X THEN 1 ELSE 0 END", "a"},
+                                           Form{"CASE WHEN a = 1 AND X > 0 THEN 1 ELSE 0 END", "a"},
+                                           Form{"CASE WHEN NOT X > 0 OR a = 2 THEN 1 ELSE 0 END", "a"},
+                                           Form{"CASE WHEN X IN (1, 2, '3') THEN 1 ELSE 0 END", "a"},
+                                           Form{"CASE WHEN X NOT BETWEEN 0 AND '5' THEN 1 ELSE 0 END", "a"},
+                                           Form{"CASE WHEN X IS NULL THEN 0 ELSE 1 END", "a"},
+                                           Form{"CASE X WHEN 1 THEN 2 WHEN 3 THEN 4 ELSE 5 END", "a"},
+                                           Form{"CASE WHEN X LIKE 'a%' THEN b ELSE 'z' END", "b"},
+                                           Form{"CASE WHEN X NOT LIKE '[ab]%' THEN b ELSE 'z' END", "b"},
+                                           Form{"CASE WHEN b LIKE X THEN b ELSE 'z' END", "b"},
+                                           Form{"CASE WHEN X = d THEN d ELSE '2024-01-02' END", "d"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Conversions, NestedForms,
-    ::testing::Values(Form{"CONVERT(bit, X)", "a"}, Form{"CAST(X AS bit)", "b"}, Form{"CONVERT(tinyint, X)", "b"},
-                      Form{"CONVERT(smallint, X)", "a"}, Form{"CAST(X AS int)", "b"},
-                      Form{"CONVERT(bigint, X)", "a"}, Form{"CONVERT(decimal(18,2), X)", "b"},
-                      Form{"CAST(X AS numeric(10,3))", "a"}, Form{"CONVERT(money, X)", "a"},
-                      Form{"CONVERT(smallmoney, X)", "b"}, Form{"CAST(X AS float)", "a"},
-                      Form{"CONVERT(real, X)", "b"}, Form{"CONVERT(varchar(10), X)", "a"},
-                      Form{"CAST(X AS nvarchar(10))", "b"}, Form{"CONVERT(char(5), X)", "a"},
-                      Form{"CONVERT(nchar(5), X)", "b"}, Form{"CAST(X AS varchar(max))", "a"},
-                      Form{"CONVERT(datetime, X)", "b"}, Form{"CAST(X AS smalldatetime)", "a"},
-                      Form{"CONVERT(varbinary(10), X)", "b"}, Form{"CAST(X AS binary(4))", "a"}));
+    ::testing::Values(Form{"CONVERT(bit, X)", "a"}, Form{"CAST(X AS bit)", "b"},
+                      Form{"CONVERT(tinyint, X)", "b"}, Form{"CONVERT(smallint, X)", "a"},
+                      Form{"CAST(X AS int)", "b"}, Form{"CONVERT(bigint, X)", "a"},
+                      Form{"CONVERT(decimal(18,2), X)", "b"}, Form{"CAST(X AS numeric(10,3))", "a"},
+                      Form{"CONVERT(money, X)", "a"}, Form{"CONVERT(smallmoney, X)", "b"},
+                      Form{"CAST(X AS float)", "a"}, Form{"CONVERT(real, X)", "b"},
+                      Form{"CONVERT(varchar(10), X)", "a"}, Form{"CAST(X AS nvarchar(10))", "b"},
+                      Form{"CONVERT(char(5), X)", "a"}, Form{"CONVERT(nchar(5), X)", "b"},
+                      Form{"CAST(X AS varchar(max))", "a"}, Form{"CONVERT(datetime, X)", "b"},
+                      Form{"CAST(X AS smalldatetime)", "a"}, Form{"CONVERT(varbinary(10), X)", "b"},
+                      Form{"CAST(X AS binary(4))", "a"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Functions, NestedForms,
-    ::testing::Values(Form{"isnull(X, 0)", "a"}, Form{"isnull(b, X)", "b"}, Form{"isnull(X, 'abc')", "b"},
-                      Form{"abs(X)", "a"}, Form{"round(X, 2)", "a"}, Form{"round(X, -1)", "a"},
-                      Form{"charindex('1', X)", "a"}, Form{"charindex(X, b, 2)", "b"},
-                      Form{"reverse(X)", "b"}, Form{"substring(X, 2, 3)", "b"},
-                      Form{"substring(b, X, 3)", "a"}, Form{"len(X)", "b"}, Form{"datalength(X)", "b"},
-                      Form{"upper(X)", "b"}, Form{"lower(X)", "a"}, Form{"ltrim(X)", "b"},
-                      Form{"rtrim(X)", "a"}, Form{"X + 'x'", "b"}));
+INSTANTIATE_TEST_SUITE_P(Functions, NestedForms,
+                         ::testing::Values(Form{"isnull(X, 0)", "a"}, Form{"isnull(b, X)", "b"},
+                                           Form{"isnull(X, 'abc')", "b"}, Form{"abs(X)", "a"},
+                                           Form{"round(X, 2)", "a"}, Form{"round(X, -1)", "a"},
+                                           Form{"charindex('1', X)", "a"}, Form{"charindex(X, b, 2)", "b"},
+                                           Form{"reverse(X)", "b"}, Form{"substring(X, 2, 3)", "b"},
+                                           Form{"substring(b, X, 3)", "a"}, Form{"len(X)", "b"},
+                                           Form{"datalength(X)", "b"}, Form{"upper(X)", "b"},
+                                           Form{"lower(X)", "a"}, Form{"ltrim(X)", "b"},
+                                           Form{"rtrim(X)", "a"}, Form{"X + 'x'", "b"}));
 
 // ---- the same results as the plain form ----------------------------------------------------------
 
@@ -124,7 +124,8 @@ class NestedResults : public ::testing::Test {
     void SetUp() override {
         db_.Script(
             "CREATE TABLE T (id int, a int, b varchar(20), d datetime);"
-            "INSERT INTO T VALUES (1, 1, '0', NULL), (2, 0, '12', NULL), (3, NULL, NULL, NULL), (4, -3, ' 7', "
+            "INSERT INTO T VALUES (1, 1, '0', NULL), (2, 0, '12', NULL), (3, NULL, NULL, NULL), (4, -3, ' "
+            "7', "
             "NULL)");
     }
     std::vector<std::string> Column(const std::string& expression) {

@@ -12,8 +12,8 @@ void TakeChildren(Expr& e, std::vector<ExprPtr>& into) {
     std::visit(
         [&](auto& n) {
             using T = std::decay_t<decltype(n)>;
-            if constexpr (std::is_same_v<T, Unary> || std::is_same_v<T, Convert> || std::is_same_v<T, IsNull> ||
-                          std::is_same_v<T, InQuery>) {
+            if constexpr (std::is_same_v<T, Unary> || std::is_same_v<T, Convert> ||
+                          std::is_same_v<T, IsNull> || std::is_same_v<T, InQuery>) {
                 Take(n.operand, into);
             } else if constexpr (std::is_same_v<T, Binary>) {
                 Take(n.left, into);

@@ -56,7 +56,8 @@ struct StarColumn {
 // `text`, the T-SQL text (for the positions of errors), must outlive it.
 class Binder {
   public:
-    Binder(const Catalog& catalog, std::string_view text) : catalog_(catalog), nesting_(text, kMaxTreeDepth) {}
+    Binder(const Catalog& catalog, std::string_view text)
+        : catalog_(catalog), nesting_(text, kMaxTreeDepth) {}
 
     // The columns of a table as the catalogue declares them; null when it has no such table.
     const std::vector<ColumnInfo>* TableColumns(std::string_view table);
@@ -80,6 +81,7 @@ class Binder {
 
     // The name of a select-list entry: its alias, else the column's name as written, else empty.
     static std::string NameOf(const ast::SelectItem& item);
+
   private:
     // The type of an arithmetic result of `a` and `b` by T-SQL's type precedence.
     static std::optional<SqlType> Combine(const std::optional<SqlType>& a, const std::optional<SqlType>& b,

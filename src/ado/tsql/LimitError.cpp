@@ -31,6 +31,8 @@ std::string ConstructAt(std::size_t offset, std::string_view text) {
 }  // namespace
 
 LimitError::LimitError(Limit limit, std::size_t value, std::size_t offset, std::string_view text)
-    : SyntaxError(Problem(limit, value), ConstructAt(offset, text), offset, text), limit_(limit), value_(value) {}
+    : SyntaxError(Problem(limit, value), ConstructAt(offset, text), offset, text),
+      limit_(limit),
+      value_(value) {}
 
 }  // namespace tsql

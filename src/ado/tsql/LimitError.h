@@ -8,12 +8,12 @@ namespace tsql {
 
 // A T-SQL text that goes beyond a limit of the front end: longer or holding more syntax-tree nodes
 // than a caller's text may (ParseLimits, Parser.h), nested deeper than the parser, binder and
-// writers go (kMaxNesting, kMaxTreeDepth: Nesting.h), or nested deeper than what is left of the stack of the
-// thread that translates it. Nothing of such a text runs.
+// writers go (kMaxNesting, kMaxTreeDepth: Nesting.h), or deeper than what is left of the stack of
+// the thread that translates it. Nothing of such a text runs.
 //
 // It is a SyntaxError (same number, same "<problem> '<construct>' at line L, column C" form), so
 // that whoever refuses a bad text refuses this one too; its problem names the limit and its value,
-// for example "The text nests deeper than the limit of 96 levels, near '(' at line 1, column 97".
+// for example "The text nests deeper than the limit of 96 levels, near '(1)' at line 1, column 98".
 class LimitError : public SyntaxError {
   public:
     enum class Limit {

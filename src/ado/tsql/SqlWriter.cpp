@@ -1008,7 +1008,8 @@ void SqlWriter::Chain(const std::vector<const Expr*>& chain, const Scope& scope,
         Node(*chain[i], scope, pieces[i]);
         if (hole_.seen != 1 || hole_.out != &pieces[i])
             throw std::logic_error("An operator was written with its left operand " +
-                                   std::to_string(hole_.seen) + " times, near " + std::string(SourceAt(chain[i]->offset)));
+                                   std::to_string(hole_.seen) + " times, near " +
+                                   std::string(SourceAt(chain[i]->offset)));
         holes[i] = hole_.at;
     }
     hole_ = outer;
