@@ -13,7 +13,8 @@ namespace tsql {
 //
 // It is a SyntaxError (same number, same "<problem> '<construct>' at line L, column C" form), so
 // that whoever refuses a bad text refuses this one too; its problem names the limit and its value,
-// for example "The text nests deeper than the limit of 96 levels, near '(1)' at line 1, column 98".
+// for example "The text nests deeper than the limit of 96 levels, near '((((((((((((((((((((' at line
+// 1, column 102".
 class LimitError : public SyntaxError {
   public:
     enum class Limit {
