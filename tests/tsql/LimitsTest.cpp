@@ -202,7 +202,7 @@ TEST(Nesting, RenderingStopsWhereTheTreeIsTooDeep) {
     EXPECT_NO_THROW(Translate(text(kMaxTreeDepth / 5 - 1)));
     EXPECT_NO_THROW(Parse(text(kMaxTreeDepth / 5 + 1)));
     try {
-        OnThread(kWorkerStack, [&] { Translate(text(kMaxTreeDepth / 5 + 1)); });
+        Translate(text(kMaxTreeDepth / 5 + 1));
         FAIL() << "a tree past the limit was rendered";
     } catch (const LimitError& e) {
         EXPECT_EQ(e.Which(), LimitError::Limit::Nesting);

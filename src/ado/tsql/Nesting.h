@@ -12,9 +12,10 @@ namespace tsql {
 // A level costs the parser about 1.1 KiB of stack in an optimised build (its descent through the
 // precedence levels for a bracket), so the deepest text takes about 110 KiB, and a worker thread
 // with a 256 KiB stack holds it with kStackReserve to spare: the same text gives the same LimitError
-// on every thread. Builds whose frames are larger (debug, sanitizers: several times the size) and
-// shorter stacks are held by the second check of Nesting, which measures the stack that is left
-// instead of counting levels: there a text fails sooner, as cleanly.
+// on every thread. Builds whose frames are larger (unoptimised with the address sanitizer: about
+// 4 KiB a level) and shorter stacks are held by the second check of Nesting, which measures the
+// stack that is left instead of counting levels: there a text fails sooner (on a 256 KiB stack at
+// some 45 levels), as cleanly.
 inline constexpr int kMaxNesting = 96;
 
 // How deep the binder and the writers go into the syntax tree: every node below another counts one
