@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "MemoryCatalog.h"
+#include "ScratchDatabase.h"
 #include "ado/tsql/SyntaxError.h"
 #include "ado/tsql/Translator.h"
 
@@ -66,6 +67,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"select FID from T_Group where FDate >= '2024-03-15' and FFlag = 1",
              "SELECT \"fid\" AS \"fid\" FROM \"t_group\" WHERE ((\"fdate\" >= CAST('2024-03-15 00:00:00' AS "
              "timestamp)) AND (\"fflag\" = 1))"},
+        // ^ and CONVERT to bit write their operand once.
+        Case{"select FID ^ 3 ^ FID from T_Group", "SELECT ((\"fid\" # 3) # \"fid\") FROM \"t_group\""},
+        Case{"select convert(bit, cast(FName as bit)) from T_Group",
+             "SELECT CAST((CAST((CAST(\"fname\" AS integer) <> 0) AS integer) <> 0) AS integer) FROM "
+             "\"t_group\""},
         // DELETE b FROM: the rows of the table that b names, by their address.
         Case{"delete b from T_Group a, T_Item b where a.FID = b.FGroupID",
              "DELETE FROM \"t_item\" WHERE ctid IN (SELECT \"b\".ctid FROM \"t_group\" AS \"a\", \"t_item\" "
@@ -88,6 +94,82 @@ TEST(PgRendering, SelectIntoKeepsTheDeclaredSpelling) {
     EXPECT_EQ(Text(p, 4),
               "INSERT INTO \"t_copy\" (\"fid\", \"fname\") SELECT \"fid\" AS \"fid\", \"fname\" AS \"fname\" "
               "FROM \"t_group\"");
+}
+
+// Forms nested into themselves run on the server with the results of the plain form (the SQL of
+// each is written once per level; its length is checked beside the SQLite rendering's).
+class PgNestedResults : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        PG_REQUIRE_SERVER();
+        db = std::make_unique<testsupport::ScratchDatabase>(testsupport::Backend::PostgreSQL);
+        db->Native(
+            "CREATE TABLE t (id integer, a integer, b varchar(20) COLLATE tsql_ci);"
+            "INSERT INTO t VALUES (1, 1, '0'), (2, 0, '12'), (3, NULL, NULL), (4, -3, ' 7')");
+    }
+    // `expression` of every row of T.
+    std::vector<std::string> Column(const std::string& expression) {
+        return Fetch("SELECT " + expression + " FROM T ORDER BY id");
+    }
+    // The ids of the rows of T where `condition` holds.
+    std::vector<std::string> Ids(const std::string& condition) {
+        return Fetch("SELECT id FROM T WHERE " + condition + " ORDER BY id");
+    }
+    std::vector<std::string> Fetch(const std::string& tsql) {
+        std::vector<std::string> values;
+        auto rs = db->Open()->Execute(tsql);
+        for (; !rs->Eof(); rs->MoveNext()) {
+            const automation::Variant& v = rs->Fields()->Item(automation::Variant(std::int32_t{0}))->Value();
+            values.push_back(v.IsNull() ? "NULL" : v.ToString());
+        }
+        return values;
+    }
+    std::unique_ptr<testsupport::ScratchDatabase> db;
+};
+
+// `form` with its X replaced by `inner`, `depth` times over, around `leaf`.
+std::string Nested(std::string_view form, std::string_view leaf, int depth) {
+    std::string e(leaf);
+    const std::size_t x = form.find('X');
+    for (int i = 0; i < depth; ++i) e = std::string(form.substr(0, x)) + e + std::string(form.substr(x + 1));
+    return e;
+}
+
+using Values = std::vector<std::string>;
+
+TEST_F(PgNestedResults, ExclusiveOrIsThatOfTheServer) {
+    EXPECT_EQ(Column("a ^ 6"), (Values{"7", "6", "NULL", "-5"}));
+    EXPECT_EQ(Column(Nested("X ^ 6", "a", 16)), (Values{"1", "0", "NULL", "-3"}));
+    EXPECT_EQ(Column(Nested("5 ^ (X)", "a", 17)), (Values{"4", "5", "NULL", "-8"}));
+    EXPECT_EQ(Column(Nested("X ^ b", "a", 3)), (Values{"1", "12", "NULL", "-6"}));
+}
+
+// A bit column comes back as a Boolean.
+TEST_F(PgNestedResults, BitIsOneUnlessZeroAndNullForNull) {
+    for (const char* form : {"CONVERT(bit, X)", "CAST(X AS bit)"}) {
+        EXPECT_EQ(Column(Nested(form, "a", 1)), (Values{"True", "False", "NULL", "True"})) << form;
+        EXPECT_EQ(Column(Nested(form, "a", 16)), (Values{"True", "False", "NULL", "True"})) << form;
+        EXPECT_EQ(Column(Nested(form, "b", 16)), (Values{"False", "True", "NULL", "True"})) << form;
+    }
+    EXPECT_EQ(Column("CONVERT(bit, 2.5) + CONVERT(bit, '0')"), (Values{"True", "True", "True", "True"}));
+}
+
+TEST_F(PgNestedResults, DeepFormsKeepTheirMeaning) {
+    EXPECT_EQ(Column(Nested("-(X)", "a", 17)), (Values{"-1", "0", "NULL", "3"}));
+    EXPECT_EQ(Column(Nested("CASE WHEN X = 1 THEN 1 ELSE 0 END", "a", 16)), (Values{"1", "0", "0", "0"}));
+    EXPECT_EQ(Column(Nested("isnull(X, 5)", "a", 64)), (Values{"1", "0", "5", "-3"}));
+    EXPECT_EQ(Column(Nested("X + 1", "a", 64)), (Values{"65", "64", "NULL", "61"}));
+    EXPECT_EQ(Column(Nested("abs(X) - 1", "a", 8)), (Values{"-1", "0", "NULL", "-1"}));
+}
+
+TEST_F(PgNestedResults, LongRunsOfConditionsRun) {
+    std::string any = "a = 100", all = "a > -100";
+    for (int i = 1; i <= 500; ++i) {
+        any += " OR a = " + std::to_string(100 + i);
+        all += " AND a > " + std::to_string(-100 + i / 6);
+    }
+    EXPECT_EQ(Ids(any + " OR a = 0"), Values{"2"});
+    EXPECT_EQ(Ids(all), (Values{"1", "2", "4"}));
 }
 
 }  // namespace

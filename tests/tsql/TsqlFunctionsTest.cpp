@@ -48,6 +48,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Call{"tsql_modulo(7.5, 2)", "1.5"}, Call{"tsql_add('a', 'b')", "'ab'"},
                       Call{"tsql_add(1, 2)", "3"}, Call{"tsql_add('1', 2)", "3"},
                       Call{"tsql_add(1.5, 2)", "3.5"}, Call{"tsql_add('a', NULL)", "NULL"},
+                      // ^ converts its operands as | and & do: text to its number, a real truncated.
+                      Call{"tsql_xor(6, 3)", "5"}, Call{"tsql_xor(-1, 5)", "-6"}, Call{"tsql_xor('12', 5)", "9"},
+                      Call{"tsql_xor(7.9, 1)", "6"}, Call{"tsql_xor(NULL, 1)", "NULL"},
+                      Call{"tsql_xor(1, NULL)", "NULL"},
                       Call{"tsql_like('Machines', 'mach%')", "1"}, Call{"tsql_like('abc', 'a_c')", "1"},
                       Call{"tsql_like('abc', 'a[a-c]c')", "1"}, Call{"tsql_like('adc', 'a[a-c]c')", "0"},
                       Call{"tsql_like('adc', 'a[^a-c]c')", "1"}, Call{"tsql_like('a%c', 'a[%]c')", "1"},

@@ -244,6 +244,12 @@ void Modulo(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     DivideOrRemainder(ctx, argc, argv, true);
 }
 
+// a ^ b on whole numbers, each operand converted as SQLite's | and & convert it.
+void Xor(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+    sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]) ^ sqlite3_value_int64(argv[1]));
+}
+
 void Add(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
     int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
@@ -401,6 +407,7 @@ void RegisterTsqlFunctions(sqlite3* db) {
     Register(db, "tsql_divide", 2, Divide);
     Register(db, "tsql_modulo", 2, Modulo);
     Register(db, "tsql_add", 2, Add);
+    Register(db, "tsql_xor", 2, Xor);
     Register(db, "tsql_like", 2, Like);
     Register(db, "tsql_like", 3, Like);
     Register(db, "tsql_object_number", 1, ObjectNumber);

@@ -18,6 +18,7 @@ namespace ado::sqlite {
 //   tsql_divide(a, b)               integer division of integers, else real; zero divisor: error
 //   tsql_modulo(a, b)               remainder (of reals too, sign of a); zero divisor: error
 //   tsql_add(a, b)                  || of two texts, + of numbers (text converted)
+//   tsql_xor(a, b)                  a ^ b of whole numbers (the operands converted as | converts)
 //   tsql_like(value, pattern[, escape])  LIKE with %, _, [abc], [a-z], [^abc], case ignored
 //   tsql_object_number(name)        the stable id of a table name (SYSOBJECTS.id, OBJECT_ID)
 // Every function gives Null for a Null argument. Errors carry the server's message texts.

@@ -139,11 +139,20 @@ struct ScalarQuery {
 };
 
 struct Expr {
+    // Frees the nodes below in a loop: a chain of thousands of operators is no deeper a call.
+    ~Expr();
+
     std::variant<Literal, Parameter, Identity, ColumnRef, Unary, Binary, Function, Convert, Case, IsNull,
                  Like, Between, InList, InQuery, Exists, ScalarQuery>
         node;
     std::size_t offset = 0;
 };
+
+// `e` followed by the left operands below it that are operators too, outermost first: for
+// `a + b - c` the `-`, then the `+`; empty when `e` is no operator. The parser reads such a chain in
+// a loop, and the binder and the writers go along it in a loop too: it is as long as the text
+// makes it, not bounded by the nesting limit.
+std::vector<const Expr*> LeftChain(const Expr& e);
 
 // True when the expression is a condition (comparison, logical operator, IS NULL, LIKE, IN,
 // BETWEEN, EXISTS), as WHERE, ON, HAVING, WHEN and IF need one.

@@ -215,6 +215,7 @@ Scope Binder::ScopeOf(const std::vector<SourcePtr>& from, const Scope* outer) {
 }
 
 void Binder::AddSource(const TableSource& source, Scope& scope) {
+    auto level = nesting_.Enter(0);
     if (const auto* t = std::get_if<TableRef>(&source.node)) {
         scope.Add(SourceOf(t->name, t->alias));
     } else if (const auto* d = std::get_if<DerivedTable>(&source.node)) {
@@ -325,6 +326,24 @@ std::optional<SqlType> Binder::TypeOfFunction(const Function& f, const Scope& sc
 }
 
 std::optional<SqlType> Binder::TypeOf(const Expr& e, const Scope& scope) {
+    if (auto known = types_.find(&e); known != types_.end()) return known->second;
+    auto level = nesting_.Enter(e.offset);
+    // A chain of operators is typed from its innermost operator outwards, each from the kept type
+    // of its left operand.
+    const std::vector<const Expr*> chain = LeftChain(e);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        if (!types_.contains(*it)) {
+            auto type = TypeOfNode(**it, scope);
+            types_.emplace(*it, std::move(type));
+        }
+    if (chain.empty()) {
+        auto type = TypeOfNode(e, scope);
+        types_.emplace(&e, std::move(type));
+    }
+    return types_.at(&e);
+}
+
+std::optional<SqlType> Binder::TypeOfNode(const Expr& e, const Scope& scope) {
     return std::visit(
         [&](const auto& n) -> std::optional<SqlType> {
             using T = std::decay_t<decltype(n)>;
@@ -422,8 +441,18 @@ std::optional<std::vector<ColumnInfo>> Binder::ColumnsOf(const Select& select, c
 }
 
 std::optional<std::vector<ColumnInfo>> Binder::ColumnsOf(const Query& query, const Scope* outer) {
-    if (const auto* u = std::get_if<Union>(&query.node)) return ColumnsOf(*u->left, outer);
-    const auto& select = std::get<Select>(query.node);
+    if (auto known = queryColumns_.find(&query); known != queryColumns_.end()) return known->second;
+    auto columns = ColumnsOfQuery(query, outer);
+    queryColumns_.emplace(&query, columns);
+    return columns;
+}
+
+// A UNION has the columns of its leftmost member.
+std::optional<std::vector<ColumnInfo>> Binder::ColumnsOfQuery(const Query& query, const Scope* outer) {
+    auto level = nesting_.Enter(0);
+    const Query* q = &query;
+    while (const auto* u = std::get_if<Union>(&q->node)) q = u->left.get();
+    const auto& select = std::get<Select>(q->node);
     Scope scope = ScopeOf(select.from, outer);
     return ColumnsOf(select, scope);
 }

@@ -7,6 +7,7 @@
 
 #include "ado/tsql/Ast.h"
 #include "ado/tsql/Catalog.h"
+#include "ado/tsql/Nesting.h"
 #include "ado/tsql/SqlType.h"
 #include "automation/NoCase.h"
 
@@ -49,10 +50,14 @@ struct StarColumn {
 // table and column a name reaches, the columns a `*` stands for and the T-SQL type of every
 // expression (ISNULL takes its first argument's type, `+` of two texts is text, COUNT is int ...).
 // Types are empty where T-SQL decides only at run time (a `?`, NULL) or where the catalogue does
-// not know the table. Reads the catalogue once per table. One translation, one thread.
+// not know the table. Reads the catalogue once per table and types every expression once (it
+// keeps each node's type and each query's columns). Goes down the tree at most kMaxTreeDepth levels
+// (Nesting.h), else throws LimitError. One translation, one thread; the catalogue, the tree and
+// `text`, the T-SQL text (for the positions of errors), must outlive it.
 class Binder {
   public:
-    explicit Binder(const Catalog& catalog) : catalog_(catalog) {}
+    Binder(const Catalog& catalog, std::string_view text)
+        : catalog_(catalog), nesting_(text, kMaxTreeDepth) {}
 
     // The columns of a table as the catalogue declares them; null when it has no such table.
     const std::vector<ColumnInfo>* TableColumns(std::string_view table);
@@ -76,13 +81,20 @@ class Binder {
 
     // The name of a select-list entry: its alias, else the column's name as written, else empty.
     static std::string NameOf(const ast::SelectItem& item);
+
   private:
     // The type of an arithmetic result of `a` and `b` by T-SQL's type precedence.
     static std::optional<SqlType> Combine(const std::optional<SqlType>& a, const std::optional<SqlType>& b,
                                           ast::Binary::Op op);
     std::optional<SqlType> TypeOfFunction(const ast::Function& f, const Scope& scope);
+    // The type of `e` from those of its operands.
+    std::optional<SqlType> TypeOfNode(const ast::Expr& e, const Scope& scope);
+    std::optional<std::vector<ColumnInfo>> ColumnsOfQuery(const ast::Query& query, const Scope* outer);
 
     const Catalog& catalog_;
+    Nesting nesting_;
+    std::unordered_map<const ast::Expr*, std::optional<SqlType>> types_;
+    std::unordered_map<const ast::Query*, std::optional<std::vector<ColumnInfo>>> queryColumns_;
     std::unordered_map<std::string, std::optional<std::vector<ColumnInfo>>, automation::NoCaseHash,
                        automation::NoCaseEqual>
         tables_;

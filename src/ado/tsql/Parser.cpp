@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "ado/tsql/Lexer.h"
+#include "ado/tsql/LimitError.h"
+#include "ado/tsql/Nesting.h"
 #include "ado/tsql/SyntaxError.h"
 #include "automation/NoCase.h"
 
@@ -35,7 +37,9 @@ bool IsAggregate(std::string_view name) {
 
 class Parser {
   public:
-    explicit Parser(std::string_view text) : text_(text), tokens_(Lex(text)) {}
+    // `maxNodes` 0: no limit on the number of nodes.
+    Parser(std::string_view text, std::size_t maxNodes)
+        : text_(text), tokens_(Lex(text)), maxNodes_(maxNodes), nesting_(text, kMaxNesting) {}
 
     Batch Run() {
         Batch batch;
@@ -123,6 +127,8 @@ class Parser {
 
     StatementPtr ParseStatement() {
         const Token& first = Peek();
+        auto level = nesting_.Enter(first.offset);
+        Count(first.offset);
         auto statement = std::make_unique<Statement>();
         statement->firstParam = params_;
         switch (first.keyword) {
@@ -438,16 +444,22 @@ class Parser {
 
     // ---- queries -------------------------------------------------------------------------------
 
-    // At a "(": true when parentheses open a query ("(SELECT", "((SELECT" ...).
-    bool StartsQuery() const {
-        std::size_t i = 0;
-        while (Peek(i).Is(Kind::LeftParen)) ++i;
-        return i > 0 && Peek(i).Is(Keyword::Select);
+    // At a "(": true when parentheses open a query ("(SELECT", "((SELECT" ...). The end of a run
+    // of "(" is kept, so that every "(" of a long run does not scan the rest of it again.
+    bool StartsQuery() {
+        if (pos_ < runStart_ || pos_ >= runEnd_) {
+            runStart_ = runEnd_ = pos_;
+            while (runEnd_ < tokens_.size() && tokens_[runEnd_].Is(Kind::LeftParen)) ++runEnd_;
+        }
+        return runEnd_ > pos_ && runEnd_ < tokens_.size() && tokens_[runEnd_].Is(Keyword::Select);
     }
 
     QueryPtr ParseQueryExpression(bool allowInto) {
+        auto level = nesting_.Enter(Peek().offset);
         QueryPtr left = ParseQueryTerm(allowInto);
         while (Peek().Is(Keyword::Union)) {
+            level.Deeper(Peek().offset);  // the writers go down the left members one by one
+            Count(Peek().offset);
             auto u = std::make_unique<Query>();
             Next();
             Union node;
@@ -466,6 +478,7 @@ class Parser {
             Expect(Kind::RightParen);
             return inner;
         }
+        Count(Peek().offset);
         auto q = std::make_unique<Query>();
         Expect(Keyword::Select);
         q->node = ParseSelect(allowInto);
@@ -551,6 +564,7 @@ class Parser {
     }
 
     SourcePtr ParseJoinedSource() {
+        auto level = nesting_.Enter(Peek().offset);
         SourcePtr left = ParsePrimarySource();
         for (;;) {
             Join::Kind kind;
@@ -573,6 +587,8 @@ class Parser {
             } else {
                 return left;
             }
+            level.Deeper(Peek().offset);  // the writers go down the left members one by one
+            Count(Peek().offset);
             auto joined = std::make_unique<TableSource>();
             Join j;
             j.kind = kind;
@@ -594,6 +610,7 @@ class Parser {
     }
 
     SourcePtr ParsePrimarySource() {
+        Count(Peek().offset);
         auto source = std::make_unique<TableSource>();
         if (Peek().Is(Kind::LeftParen)) {
             if (StartsQuery()) {
@@ -620,7 +637,14 @@ class Parser {
 
     // ---- expressions ---------------------------------------------------------------------------
 
+    // One node more in the tree, at `offset`.
+    void Count(std::size_t offset) {
+        if (maxNodes_ != 0 && ++nodes_ > maxNodes_)
+            throw LimitError(LimitError::Limit::Nodes, maxNodes_, offset, text_);
+    }
+
     ExprPtr Make(std::size_t offset, auto node) {
+        Count(offset);
         auto e = std::make_unique<Expr>();
         e->offset = offset;
         e->node = std::move(node);
@@ -656,6 +680,7 @@ class Parser {
     }
 
     ExprPtr ParseOr() {
+        auto level = nesting_.Enter(Peek().offset);
         ExprPtr left = ParseAnd();
         while (Peek().Is(Keyword::Or)) {
             std::size_t offset = left->offset;
@@ -681,14 +706,20 @@ class Parser {
         return left;
     }
 
+    // A run of NOT is read in a loop; every NOT after the first counts a level of nesting.
     ExprPtr ParseNot() {
-        if (Peek().Is(Keyword::Not)) {
-            std::size_t offset = Next().offset;
-            ExprPtr operand = ParseNot();
-            RequireCondition(*operand);
-            return Make(offset, Unary{Unary::Op::Not, std::move(operand)});
+        std::vector<std::size_t> nots;
+        auto level = nesting_.Hold();
+        while (Peek().Is(Keyword::Not)) {
+            if (!nots.empty()) level.Deeper(Peek().offset);
+            nots.push_back(Next().offset);
         }
-        return ParsePredicate();
+        ExprPtr e = ParsePredicate();
+        for (auto offset = nots.rbegin(); offset != nots.rend(); ++offset) {
+            RequireCondition(*e);
+            e = Make(*offset, Unary{Unary::Op::Not, std::move(e)});
+        }
+        return e;
     }
 
     QueryPtr ParseParenthesizedQuery() {
@@ -857,26 +888,34 @@ class Parser {
         }
     }
 
-    ExprPtr ParseUnary() {
-        const Token& t = Peek();
-        Unary::Op op;
+    static std::optional<Unary::Op> PrefixOperator(const Token& t) {
         switch (t.kind) {
             case Kind::Minus:
-                op = Unary::Op::Negate;
-                break;
+                return Unary::Op::Negate;
             case Kind::Plus:
-                op = Unary::Op::Plus;
-                break;
+                return Unary::Op::Plus;
             case Kind::Tilde:
-                op = Unary::Op::BitNot;
-                break;
+                return Unary::Op::BitNot;
             default:
-                return ParsePrimary();
+                return std::nullopt;
         }
-        Next();
-        ExprPtr operand = ParseUnary();
-        RequireScalar(*operand);
-        return Make(t.offset, Unary{op, std::move(operand)});
+    }
+
+    // A run of prefix operators is read in a loop; every operator after the first counts a level
+    // of nesting.
+    ExprPtr ParseUnary() {
+        std::vector<std::pair<Unary::Op, std::size_t>> prefixes;
+        auto level = nesting_.Hold();
+        while (auto op = PrefixOperator(Peek())) {
+            if (!prefixes.empty()) level.Deeper(Peek().offset);
+            prefixes.emplace_back(*op, Next().offset);
+        }
+        ExprPtr e = ParsePrimary();
+        for (auto p = prefixes.rbegin(); p != prefixes.rend(); ++p) {
+            RequireScalar(*e);
+            e = Make(p->second, Unary{p->first, std::move(e)});
+        }
+        return e;
     }
 
     ExprPtr ParseLiteral(Literal::Kind kind) {
@@ -1031,12 +1070,22 @@ class Parser {
     std::vector<Token> tokens_;
     std::size_t pos_ = 0;
     int params_ = 0;
+    std::size_t runStart_ = 0, runEnd_ = 0;  // a run of "(" tokens that StartsQuery has seen
+    std::size_t maxNodes_;
+    std::size_t nodes_ = 0;
+    Nesting nesting_;
 };
 
 }  // namespace
 
 ast::Batch Parse(std::string_view text) {
-    return Parser(text).Run();
+    return Parser(text, 0).Run();
+}
+
+ast::Batch Parse(std::string_view text, const ParseLimits& limits) {
+    if (text.size() > limits.maxLength)
+        throw LimitError(LimitError::Limit::Length, limits.maxLength, limits.maxLength, text);
+    return Parser(text, limits.maxNodes).Run();
 }
 
 }  // namespace tsql

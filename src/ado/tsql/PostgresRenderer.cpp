@@ -150,7 +150,8 @@ class PostgresWriter final : public SqlWriter {
                           .binaryLiteral = {"'\\x", "'::bytea"},
                           .storedDateTime = {"CAST(", " AS timestamp)"},
                           .dateTimeFromText = {"CAST(", " AS timestamp)"},
-                          .integerAverage = {"CAST(trunc(", ") AS integer)"}}) {}
+                          .integerAverage = {"CAST(trunc(", ") AS integer)"},
+                          .bitValue = {"CAST((", " <> 0) AS integer)"}}) {}
 
   private:
     // Names are stored in lower case (what PostgreSQL does with a name it is given unquoted), and

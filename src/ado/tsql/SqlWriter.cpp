@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <stdexcept>
 #include <utility>
 
 #include "ado/tsql/StoredDateTime.h"
@@ -94,8 +95,9 @@ void Push(Steps& steps, SqlStep step) {
 }
 
 const Select& Leftmost(const Query& q) {
-    if (const auto* u = std::get_if<Union>(&q.node)) return Leftmost(*u->left);
-    return std::get<Select>(q.node);
+    const Query* member = &q;
+    while (const auto* u = std::get_if<Union>(&member->node)) member = u->left.get();
+    return std::get<Select>(member->node);
 }
 
 bool IsIdentityQuery(const SelectStatement& s) {
@@ -151,7 +153,7 @@ std::string_view JoinKeyword(Join::Kind kind) {
 }  // namespace
 
 SqlWriter::SqlWriter(const Catalog& catalog, std::string_view text, const Style& style)
-    : style_(style), binder_(catalog), text_(text) {}
+    : style_(style), binder_(catalog, text), text_(text), nesting_(text, kMaxTreeDepth) {}
 
 Program SqlWriter::Write(const Batch& batch) {
     Program program;
@@ -161,6 +163,7 @@ Program SqlWriter::Write(const Batch& batch) {
 }
 
 void SqlWriter::Statement(const ast::Statement& s, Steps& steps) {
+    auto level = nesting_.Enter(0);
     base_ = s.firstParam;
     std::visit(
         [&](const auto& node) {
@@ -277,6 +280,7 @@ void SqlWriter::SelectIntoSteps(const ObjectName& into, const Columns& columns,
 
 SqlWriter::Columns SqlWriter::QueryText(const Query& q, const Scope* outer, std::string& out,
                                         const std::vector<OrderItem>* order) {
+    auto level = nesting_.Enter(0);
     if (const auto* select = std::get_if<Select>(&q.node)) return SelectText(*select, outer, out, order);
     const auto& u = std::get<Union>(q.node);
     auto columns = MemberText(*u.left, outer, out, true);
@@ -385,6 +389,7 @@ SqlWriter::Columns SqlWriter::SelectText(const Select& s, const Scope* outer, st
 }
 
 void SqlWriter::SourceText(const TableSource& source, const Scope& scope, std::string& out) {
+    auto level = nesting_.Enter(0);
     if (const auto* t = std::get_if<TableRef>(&source.node)) {
         if (Binder::IsSystemObjects(t->name)) {
             out += style_.systemObjects;
@@ -936,9 +941,9 @@ void SqlWriter::ConvertText(const Convert& c, const Scope& scope, std::string& o
     auto own = binder_.TypeOf(x, scope);
     if (t.IsDateTime() && IsDate(own)) return Expression(x, scope, out);
     if (t.base == Base::Bit) {
-        std::string value;
-        Converted(x, t, scope, value);
-        out += "(CASE WHEN " + value + " IS NULL THEN NULL WHEN " + value + " <> 0 THEN 1 ELSE 0 END)";
+        out += style_.bitValue.open;
+        Converted(x, t, scope, out);
+        out += style_.bitValue.close;
     } else if (t.IsDateTime() || t.IsNumeric() || t.IsBinary()) {
         ConvertValue(t, x, own, scope, out);
     } else {
@@ -980,6 +985,51 @@ void SqlWriter::CaseText(const Case& c, const Scope& scope, std::string& out) {
 }
 
 void SqlWriter::Expression(const Expr& e, const Scope& scope, std::string& out) {
+    if (&e == hole_.operand) {
+        hole_.out = &out;
+        hole_.at = out.size();
+        ++hole_.seen;
+        return;
+    }
+    auto level = nesting_.Enter(e.offset);
+    const std::vector<const Expr*> chain = LeftChain(e);
+    if (chain.size() > 1) return Chain(chain, scope, out);
+    Node(e, scope, out);
+}
+
+// Each operator of the chain is written on its own, with a hole where its left operand goes, and
+// the pieces are joined around the innermost: ((a + b) - c) is "(" + "(a + b)" + " - c)".
+void SqlWriter::Chain(const std::vector<const Expr*>& chain, const Scope& scope, std::string& out) {
+    const Hole outer = hole_;
+    std::vector<std::string> pieces(chain.size());
+    std::vector<std::size_t> holes(chain.size());
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+        hole_ = Hole{chain[i + 1]};
+        Node(*chain[i], scope, pieces[i]);
+        if (hole_.seen != 1 || hole_.out != &pieces[i])
+            throw std::logic_error("An operator was written with its left operand " +
+                                   std::to_string(hole_.seen) + " times, near " +
+                                   std::string(SourceAt(chain[i]->offset)));
+        holes[i] = hole_.at;
+    }
+    hole_ = outer;
+    Node(*chain.back(), scope, pieces.back());
+    // AND below AND, OR below OR: one pair of brackets for the run, as a backend's parser takes only
+    // so many nested ones (SQLite's some ninety).
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+        const auto op = std::get<Binary>(chain[i]->node).op;
+        if ((op != Binary::Op::And && op != Binary::Op::Or) || std::get<Binary>(chain[i + 1]->node).op != op)
+            continue;
+        std::string& inner = pieces[i + 1];
+        inner = inner.substr(1, inner.size() - 2);
+        if (i + 2 < chain.size()) --holes[i + 1];
+    }
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i) out.append(pieces[i], 0, holes[i]);
+    out += pieces.back();
+    for (std::size_t i = chain.size() - 1; i-- > 0;) out.append(pieces[i], holes[i]);
+}
+
+void SqlWriter::Node(const Expr& e, const Scope& scope, std::string& out) {
     std::visit(
         [&](const auto& n) {
             using T = std::decay_t<decltype(n)>;

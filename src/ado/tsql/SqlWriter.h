@@ -7,6 +7,7 @@
 #include "ado/tsql/Ast.h"
 #include "ado/tsql/Binder.h"
 #include "ado/tsql/Catalog.h"
+#include "ado/tsql/Nesting.h"
 #include "ado/tsql/Program.h"
 #include "ado/tsql/SqlType.h"
 
@@ -42,6 +43,11 @@ namespace tsql {
 //   @@IDENTITY an IdentityStep, RAISERROR a RaiseErrorStep, SET TRANSACTION ISOLATION LEVEL a
 //   SetIsolationStep. A statement's `?` marks are numbered from 1 (see SqlStep).
 //
+// Every node of the tree is written once, so that the SQL grows with the text and no faster: where
+// a form would need a value twice, a backend writes one that needs it once (a comparison that is
+// already Null for Null, a function of its own). A chain of operators is written in a loop; every
+// other level of the tree counts against kMaxTreeDepth (Nesting.h), past which Write throws LimitError.
+//
 // One writer per translation: it holds the translation's Binder; the catalogue and the T-SQL text
 // (for the positions of errors) must outlive it. One thread.
 class SqlWriter {
@@ -75,6 +81,7 @@ class SqlWriter {
         Wrap storedDateTime;               // around a quoted stored datetime
         Wrap dateTimeFromText;             // around a `?` or text expression meeting a datetime
         Wrap integerAverage;               // around AVG of whole numbers, which stays whole
+        Wrap bitValue;                     // around a number that becomes bit: 1 unless 0, Null for Null
     };
 
     SqlWriter(const Catalog& catalog, std::string_view text, const Style& style);
@@ -206,11 +213,25 @@ class SqlWriter {
     void RoundText(const ast::Function& f, const Scope& scope, std::string& out);
     void ConvertText(const ast::Convert& c, const Scope& scope, std::string& out);
     void CaseText(const ast::Case& c, const Scope& scope, std::string& out);
+    // Expression without its level of nesting: what `e` itself writes.
+    void Node(const ast::Expr& e, const Scope& scope, std::string& out);
+    // A chain of operators (ast::LeftChain), in a loop.
+    void Chain(const std::vector<const ast::Expr*>& chain, const Scope& scope, std::string& out);
+
+    // The operand that Chain leaves out of the operator it writes, and where it would have gone.
+    struct Hole {
+        const ast::Expr* operand = nullptr;
+        const std::string* out = nullptr;
+        std::size_t at = 0;
+        int seen = 0;
+    };
 
     const Style style_;
     Binder binder_;
     std::string_view text_;
     int base_ = 0;  // the first `?` of the statement being written, whose marks count from 1
+    Nesting nesting_;
+    Hole hole_;
 };
 
 }  // namespace tsql

@@ -39,7 +39,8 @@ class SqliteWriter final : public SqlWriter {
                           .binaryLiteral = {"X'", "'"},
                           .storedDateTime = {"", ""},
                           .dateTimeFromText = {"tsql_datetime(", ")"},
-                          .integerAverage = {"CAST(", " AS INTEGER)"}}) {}
+                          .integerAverage = {"CAST(", " AS INTEGER)"},
+                          .bitValue = {"(", " <> 0)"}}) {}
 
   private:
     // Brackets, unless the name holds one.
@@ -96,18 +97,14 @@ class SqliteWriter final : public SqlWriter {
         out += ")";
     }
 
-    // SQLite has no ^: a xor b = (a | b) - (a & b).
+    // SQLite has no ^ (and (a | b) - (a & b) would need each operand twice): tsql_xor.
     void ExclusiveOr(const Binary& b, const std::optional<SqlType>&, const std::optional<SqlType>&,
                      const Scope& scope, std::string& out) override {
-        out += "((";
+        out += "tsql_xor(";
         Expression(*b.left, scope, out);
-        out += " | ";
+        out += ", ";
         Expression(*b.right, scope, out);
-        out += ") - (";
-        Expression(*b.left, scope, out);
-        out += " & ";
-        Expression(*b.right, scope, out);
-        out += "))";
+        out += ")";
     }
 
     // round() takes no negative length: tens, hundreds ... divide, round and multiply back.
