@@ -36,7 +36,8 @@ class PgRendering : public ::testing::TestWithParam<Case> {};
 TEST_P(PgRendering, KeepsTheServersMeaning) {
     const auto catalog = Catalog();
     const Program p = Translator::TranslateUncached(GetParam().tsql, Dialect::PostgreSQL, catalog);
-    EXPECT_EQ(Text(p), GetParam().rendered);
+    // The statement itself is the last step; ALTER COLUMN declares its conversion helper first.
+    EXPECT_EQ(Text(p, p.steps.size() - 1), GetParam().rendered);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -77,11 +78,21 @@ INSTANTIATE_TEST_SUITE_P(
              "DELETE FROM \"t_item\" WHERE ctid IN (SELECT \"b\".ctid FROM \"t_group\" AS \"a\", \"t_item\" "
              "AS \"b\" "
              "WHERE (\"a\".\"fid\" = \"b\".\"fgroupid\"))"},
-        // ALTER COLUMN converts the values as the server does ('' is 0 for an integer).
+        // ALTER COLUMN converts the values as the server does: '' is 0 for an integer, a value that is
+        // no number or does not fit fails the statement naming it.
         Case{"alter table T_Item alter column FCode int",
-             "ALTER TABLE \"t_item\" ALTER COLUMN \"fcode\" TYPE integer USING CAST(CASE WHEN "
-             "btrim(\"fcode\") = '' "
-             "THEN '0' ELSE btrim(\"fcode\") END AS integer), ALTER COLUMN \"fcode\" DROP NOT NULL"}));
+             "ALTER TABLE \"t_item\" ALTER COLUMN \"fcode\" TYPE integer USING CASE WHEN \"fcode\" IS "
+             "NULL THEN NULL WHEN (btrim(CAST(\"fcode\" AS text)) COLLATE \"default\") = '' THEN "
+             "CAST(0 AS integer) WHEN (btrim(CAST(\"fcode\" AS text)) COLLATE \"default\") !~ "
+             "'^[+-]?[0-9]+$' THEN pg_temp.tsql_conversion_failed('22P02', 'Conversion failed when "
+             "converting the value ''' || CAST(\"fcode\" AS text) || ''' to data type int (column "
+             "''FCode'' of table ''T_Item'').', CAST(NULL AS integer)) WHEN "
+             "CAST((btrim(CAST(\"fcode\" AS text)) COLLATE \"default\") AS numeric) < -2147483648 OR "
+             "CAST((btrim(CAST(\"fcode\" AS text)) COLLATE \"default\") AS numeric) > 2147483647 THEN "
+             "pg_temp.tsql_conversion_failed('22003', 'Arithmetic overflow error converting the value "
+             "''' || CAST(\"fcode\" AS text) || ''' to data type int (column ''FCode'' of table "
+             "''T_Item'').', CAST(NULL AS integer)) ELSE CAST(CAST((btrim(CAST(\"fcode\" AS text)) "
+             "COLLATE \"default\") AS numeric) AS integer) END, ALTER COLUMN \"fcode\" DROP NOT NULL"}));
 
 TEST(PgRendering, SelectIntoKeepsTheDeclaredSpelling) {
     const auto catalog = Catalog();
