@@ -19,8 +19,12 @@ automation::Ref<ado::Command> NewTextCommand(const automation::Ref<ado::Connecti
 }
 
 void AppendInput(ado::Command& command, ado::DataTypeEnum type, const Variant& value) {
-    const auto size =
-        value.IsString() ? static_cast<std::int32_t>(std::max<std::size_t>(value.Get<std::string>().size(), 1)) : 0;
+    const std::size_t length = value.IsString()                         ? value.Get<std::string>().size()
+                               : value.Holds<automation::ByteArray>() ? value.Get<automation::ByteArray>().bytes.size()
+                                                                        : 0;
+    const auto size = value.IsString() || value.Holds<automation::ByteArray>()
+                          ? static_cast<std::int32_t>(std::max<std::size_t>(length, 1))
+                          : 0;
     command.Parameters()->Append(Variant(ado::Command::CreateParameter("", type, ado::adParamInput, size, value)));
 }
 

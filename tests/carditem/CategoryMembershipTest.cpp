@@ -88,7 +88,8 @@ TEST_F(CategoryMembershipTest, CreateAssignsTheFurtherCategoriesAfterClearingThe
     const std::string removal =
         "delete b from t_fagroup a,t_fagroupItem b,t_facardItemdefine c where a.fid=b.fgroupid and "
         "b.ffieldid=c.fid "
-        "and c.fbasic=0  and a.Fnumber like ? and b.FFieldId=14";
+        "and c.fbasic=0  and a.Fnumber like ? escape '!' and convert(varbinary(max), substring(a.Fnumber, 1, ?)) = ? "
+        "and b.FFieldId=14";
     EXPECT_TRUE(SentInOrder(trace, {
                                        "Insert into T_FaGroupItem(FgroupId,FFieldId) values(6,14)",
                                        "Select Fnumber From T_FaGroup where Fid=6",
@@ -190,8 +191,8 @@ TEST_F(CategoryMembershipTest, CreateDeviceGroupItemIgnoresFurtherCategories) {
                                "Insert into T_FaDeviceGroupItem(FgroupId,FFieldId) values(6,3)",
                                "Select Fnumber From T_FaGroup where Fid=6",
                                "delete b from t_fagroup a,t_faDevicegroupItem b,t_faDeviceItemdefine c where "
-                               "a.fid=b.fgroupid and b.ffieldid=c.fid and c.fbasic=0  and a.Fnumber like ? "
-                               "and b.FFieldId=3",
+                               "a.fid=b.fgroupid and b.ffieldid=c.fid and c.fbasic=0  and a.Fnumber like ? escape '!' "
+                               "and convert(varbinary(max), substring(a.Fnumber, 1, ?)) = ? and b.FFieldId=3",
                                "select Max(Fid) from T_FaDeviceGroupItem",
                            }));
     EXPECT_EQ(Log(),
