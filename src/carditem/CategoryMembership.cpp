@@ -189,7 +189,8 @@ bool HoldsValuesInGroup(const Ref<ado::Connection>& conn, std::string_view selec
 }
 
 // Whether a card or balance card of a category with the name under "FGroupName" holds a value for
-// the card item. A missing definition, or any failure of the check, counts as in use.
+// the card item. A missing definition, or any failure of the check, counts as in use; a value
+// column name that is not plain is refused (ValueColumn).
 bool IsCardItemUsedInGroup(const Ref<ado::Connection>& conn, const NamedValues& Prop) {
     const auto column = ValueColumn(*conn, "t_facarditemdefine", Prop);
     if (!column) return true;
@@ -205,7 +206,8 @@ bool IsCardItemUsedInGroup(const Ref<ado::Connection>& conn, const NamedValues& 
 }
 
 // Whether any maintenance bill holds a value for the item, whatever its category. A missing
-// definition, or any failure of the check, counts as in use.
+// definition, or any failure of the check, counts as in use; a value column name that is not
+// plain is refused (ValueColumn).
 bool IsDeviceItemUsed(const Ref<ado::Connection>& conn, const NamedValues& Prop) {
     const auto column = ValueColumn(*conn, "t_faDeviceitemdefine", Prop);
     if (!column) return true;

@@ -141,6 +141,7 @@ TEST_F(HostileInputTest, AssignmentRemovesOnlyTheRowsOfTheCategorysOwnDescendant
         {"bracket class", true, 14, "9[1]", {"9[1].01"}, {"91.01"}},
         {"escape character", true, 14, "Q!", {"Q!.01"}, {"Q.01"}},
         {"case", true, 14, "K1", {"K1.01"}, {"k1.02", "k1.02.001"}},
+        {"characters beyond ASCII", true, 14, "仓_1", {"仓_1.01", "仓_1.01.一"}, {"仓X1.01"}},
         {"case, bill item", false, 7, "M_a", {"M_a.01"}, {"M_A.02", "MXa.01"}},
     };
     std::int32_t nextId = 100;
