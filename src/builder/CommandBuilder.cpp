@@ -11,10 +11,10 @@
 #include "ado/Parameters.h"
 #include "automation/ComError.h"
 #include "automation/NoCase.h"
-#include "frame/ErrorNumbers.h"
 #include "builder/SqlNames.h"
 #include "builder/ValueChecks.h"
 #include "data/CDataSource.h"
+#include "frame/ErrorNumbers.h"
 
 namespace dozud {
 
@@ -102,8 +102,8 @@ FieldDescription Described(const CDataSource* dataSource, std::string_view name,
 
 void CommandBuilder::DescribField(std::string_view Name, std::int32_t DataType, std::int32_t Size,
                                   bool Required, const Variant& Value, const Variant& Default) {
-    FieldDescription d = Described(dataSource_.get(), PlainSqlName(std::string(Name), "The field name"), DataType,
-                                   Size);
+    FieldDescription d =
+        Described(dataSource_.get(), PlainSqlName(std::string(Name), "The field name"), DataType, Size);
     d.Required = Required;
     if (!Default.IsMissing()) d.Default = Default;
     fieldDescriptions_.Add(std::move(d));

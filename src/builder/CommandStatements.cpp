@@ -15,11 +15,11 @@
 #include "automation/Utility.h"
 #include "builder/CommandBuilder.h"
 #include "builder/SqlNames.h"
-#include "frame/ErrorNumbers.h"
 #include "complus/Activation.h"
 #include "complus/ObjectContext.h"
 #include "data/CDataSource.h"
 #include "frame/CParse.h"
+#include "frame/ErrorNumbers.h"
 
 namespace dozud {
 

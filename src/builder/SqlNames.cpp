@@ -17,8 +17,9 @@ bool IsNameStart(char c) {
 }  // namespace
 
 bool IsPlainSqlName(std::string_view name) {
-    return !name.empty() && IsNameStart(name.front()) &&
-           std::all_of(name.begin(), name.end(), [](char c) { return IsNameStart(c) || (c >= '0' && c <= '9'); });
+    return !name.empty() && IsNameStart(name.front()) && std::all_of(name.begin(), name.end(), [](char c) {
+        return IsNameStart(c) || (c >= '0' && c <= '9');
+    });
 }
 
 const std::string& PlainSqlName(const std::string& name, std::string_view what) {

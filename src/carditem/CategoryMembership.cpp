@@ -113,8 +113,8 @@ std::string DescendantPattern(std::string_view number) {
 
 // The characters (not bytes) of a UTF-8 text.
 std::int32_t CharacterCount(std::string_view text) {
-    return static_cast<std::int32_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return static_cast<std::int32_t>(std::count_if(
+        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 // Removes the item's assignments to every descendant of the category; only user-defined items
@@ -161,8 +161,9 @@ std::optional<std::string> ValueColumn(ado::Connection& conn, std::string_view d
                                        const NamedValues& Prop) {
     std::string column;
     try {
-        const auto definition = conn.Execute("select fname from " + std::string(definitionTable) + " where FID=" +
-                                             std::to_string(WholeNumber(Prop.Value("FFieldId"), "FFieldId")));
+        const auto definition =
+            conn.Execute("select fname from " + std::string(definitionTable) +
+                         " where FID=" + std::to_string(WholeNumber(Prop.Value("FFieldId"), "FFieldId")));
         if (IsEmpty(definition)) return std::nullopt;
         column = definition->Fields()->Item(Variant("FNAME"))->Value().ToString();
         definition->Close();

@@ -71,7 +71,8 @@ bool IsArithmetic(ast::Binary::Op op) {
 bool IsValue(const ast::Expr& e, const std::vector<std::string>& aliases) {
     if (IsLiteral(e) || IsColumn(e, aliases)) return true;
     if (const auto* u = std::get_if<ast::Unary>(&e.node))
-        return (u->op == ast::Unary::Op::Negate || u->op == ast::Unary::Op::Plus) && IsValue(*u->operand, aliases);
+        return (u->op == ast::Unary::Op::Negate || u->op == ast::Unary::Op::Plus) &&
+               IsValue(*u->operand, aliases);
     if (const auto* b = std::get_if<ast::Binary>(&e.node))
         return IsArithmetic(b->op) && IsValue(*b->left, aliases) && IsValue(*b->right, aliases);
     return false;
@@ -98,7 +99,8 @@ bool IsSafeExpr(const ast::Expr& e, const std::vector<std::string>& aliases) {
                IsValue(*between->high, aliases);
     if (const auto* in = std::get_if<ast::InList>(&e.node)) {
         return IsValue(*in->operand, aliases) &&
-               std::all_of(in->items.begin(), in->items.end(), [](const ast::ExprPtr& item) { return IsLiteral(*item); });
+               std::all_of(in->items.begin(), in->items.end(),
+                           [](const ast::ExprPtr& item) { return IsLiteral(*item); });
     }
     if (const auto* isNull = std::get_if<ast::IsNull>(&e.node)) return IsValue(*isNull->operand, aliases);
     return false;

@@ -115,10 +115,9 @@ inline std::vector<std::string> SentWithValues(const ado::TraceScope& trace) {
 inline std::vector<std::string> ComponentStatements(const ado::TraceScope& trace) {
     std::vector<std::string> texts;
     for (auto& text : trace.SentTexts()) {
-        const bool platform = text.starts_with("SET TRANSACTION ") ||
-                              text.find("FROM t_User ") != std::string::npos ||
-                              text.find("FROM t_UserRight ") != std::string::npos ||
-                              text.starts_with("INSERT INTO t_Log ");
+        const bool platform =
+            text.starts_with("SET TRANSACTION ") || text.find("FROM t_User ") != std::string::npos ||
+            text.find("FROM t_UserRight ") != std::string::npos || text.starts_with("INSERT INTO t_Log ");
         if (!platform) texts.push_back(std::move(text));
     }
     return texts;

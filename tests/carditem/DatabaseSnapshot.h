@@ -19,14 +19,16 @@ inline std::vector<std::string> DatabaseSnapshot(const testsupport::ScratchDatab
     std::vector<std::string> snapshot;
     const auto tables =
         db.IsPostgres()
-            ? db.Rows("SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() "
-                      "AND table_type = 'BASE TABLE' ORDER BY 1")
+            ? db.Rows(
+                  "SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() "
+                  "AND table_type = 'BASE TABLE' ORDER BY 1")
             : db.Rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY 1");
     const auto schema =
         db.IsPostgres()
-            ? db.Rows("SELECT table_name, column_name, data_type, character_maximum_length, numeric_precision, "
-                      "numeric_scale, is_nullable, column_default FROM information_schema.columns "
-                      "WHERE table_schema = current_schema() ORDER BY 1, 2")
+            ? db.Rows(
+                  "SELECT table_name, column_name, data_type, character_maximum_length, numeric_precision, "
+                  "numeric_scale, is_nullable, column_default FROM information_schema.columns "
+                  "WHERE table_schema = current_schema() ORDER BY 1, 2")
             : db.Rows("SELECT type, name, sql FROM sqlite_master ORDER BY 1, 2");
     for (const auto& row : schema) snapshot.push_back(joined(row));
     if (db.IsPostgres())

@@ -51,9 +51,10 @@ std::vector<std::int32_t> RecordsetIds(const Variant& result) {
 
 // Whether the error is the refusal of `value`: number 5 and a message that shows the value.
 ::testing::AssertionResult RefusedNaming(const ComError& e, const std::string& value) {
-    if (e.Number() == 5 && e.Description().find(value) != std::string::npos) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "error " << e.Number() << " '" << e.Description() << "' for '" << value
-                                         << "'";
+    if (e.Number() == 5 && e.Description().find(value) != std::string::npos)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "error " << e.Number() << " '" << e.Description() << "' for '" << value << "'";
 }
 
 class HostileInputTest : public carditemtest::DemoCompanyTest {
@@ -63,9 +64,9 @@ class HostileInputTest : public carditemtest::DemoCompanyTest {
     // The categories that an item is assigned to, in Fid order.
     std::vector<std::string> Groups(std::int32_t fieldId, bool card = true) const {
         std::vector<std::string> groups;
-        for (const auto& row : db->Rows(std::string("select FGroupID from ") +
-                                        (card ? "T_FaGroupItem" : "T_FaDeviceGroupItem") +
-                                        " where FFieldID = " + std::to_string(fieldId) + " order by FGroupID"))
+        for (const auto& row : db->Rows(
+                 std::string("select FGroupID from ") + (card ? "T_FaGroupItem" : "T_FaDeviceGroupItem") +
+                 " where FFieldID = " + std::to_string(fieldId) + " order by FGroupID"))
             groups.push_back(row.at(0));
         return groups;
     }
@@ -74,23 +75,25 @@ class HostileInputTest : public carditemtest::DemoCompanyTest {
 // ---- texts of the descriptor and of stored rows that become part of a statement ----
 
 TEST_F(HostileInputTest, LanguageCodesThatAreNoPlainTokenAreRefusedByEveryReadThatUsesThem) {
-    const std::vector<std::string> languages{"CHT,FName as FShowName", "EN from t_User --", "E'N", "CH T",
-                                             "en-US", "EN)"};
+    const std::vector<std::string> languages{
+        "CHT,FName as FShowName", "EN from t_User --", "E'N", "CH T", "en-US", "EN)"};
     struct Method {
         const char* name;
-        Args (*args)(const std::string& dsn);
+        Args rest;  // the arguments after the descriptor
     };
     const Method methods[] = {
-        {"GetList", [](const std::string& dsn) { return Args{Variant(dsn), Variant(8)}; }},
-        {"GetDefineItemList", [](const std::string& dsn) { return Args{Variant(dsn), Variant(0)}; }},
-        {"GetDetail", [](const std::string& dsn) { return Args{Variant(dsn), Variant(10)}; }},
-        {"GetItemClass", [](const std::string& dsn) { return Args{Variant(dsn)}; }},
+        {"GetList", {Variant(8)}},
+        {"GetDefineItemList", {Variant(0)}},
+        {"GetDetail", {Variant(10)}},
+        {"GetItemClass", {}},
     };
     const auto before = DatabaseSnapshot(*db);
     for (const Method& method : methods) {
         for (const std::string& language : languages) {
             SCOPED_TRACE(std::string(method.name) + " " + language);
-            EXPECT_TRUE(RefusedNaming(CallFails(kInfo, method.name, method.args(Dsn(language))), language));
+            Args args{Variant(Dsn(language))};
+            args.insert(args.end(), method.rest.begin(), method.rest.end());
+            EXPECT_TRUE(RefusedNaming(CallFails(kInfo, method.name, args), language));
             EXPECT_EQ(DatabaseSnapshot(*db), before);
         }
     }
@@ -120,7 +123,8 @@ TEST_F(HostileInputTest, StoredValueColumnNamesThatAreNoPlainNameAreRefusedByThe
                            {"FFieldId", Variant(c.fieldId)},
                            {"FGroupName", Variant("办公楼")},
                            {"FShowName", Variant("项目")}});
-        EXPECT_TRUE(RefusedNaming(CallFails(kUpdate, c.method, {Variant(Dsn()), Variant(prop)}), c.storedName));
+        EXPECT_TRUE(
+            RefusedNaming(CallFails(kUpdate, c.method, {Variant(Dsn()), Variant(prop)}), c.storedName));
         EXPECT_EQ(DatabaseSnapshot(*db), before);
     }
 }
@@ -149,11 +153,12 @@ TEST_F(HostileInputTest, AssignmentRemovesOnlyTheRowsOfTheCategorysOwnDescendant
         SCOPED_TRACE(c.what);
         const auto add = [&](const char* number, bool assign) {
             const std::int32_t id = nextId++;
-            db->Run("INSERT INTO T_FaGroup (FID, FNumber, FName) VALUES (" + std::to_string(id) + ", '" + number +
-                    "', 'c" + std::to_string(id) + "')");
+            db->Run("INSERT INTO T_FaGroup (FID, FNumber, FName) VALUES (" + std::to_string(id) + ", '" +
+                    number + "', 'c" + std::to_string(id) + "')");
             if (assign)
                 db->Run(std::string("INSERT INTO ") + (c.card ? "T_FaGroupItem" : "T_FaDeviceGroupItem") +
-                        " (FGroupID, FFieldID) VALUES (" + std::to_string(id) + ", " + std::to_string(c.item) + ")");
+                        " (FGroupID, FFieldID) VALUES (" + std::to_string(id) + ", " +
+                        std::to_string(c.item) + ")");
             return std::to_string(id);
         };
         const std::vector<std::string> assignedBefore = Groups(c.item, c.card);
@@ -196,8 +201,8 @@ TEST_F(HostileInputTest, AFilterOnlyNarrowsTheCategoryQuery) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.filter);
         ado::TraceScope trace;
-        const auto ids = RecordsetIds(
-            Call(kInfo, "GetGroupCardItems", {Variant(ClerkDsn()), Variant(8), Variant(true), Variant(c.filter)}));
+        const auto ids = RecordsetIds(Call(
+            kInfo, "GetGroupCardItems", {Variant(ClerkDsn()), Variant(8), Variant(true), Variant(c.filter)}));
         EXPECT_EQ(ids, c.expected.empty() ? offered : c.expected);
         const auto sent = trace.SentTexts();
         EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [&](const std::string& text) {
@@ -222,9 +227,9 @@ TEST_F(HostileInputTest, FiltersBeyondOneConditionOfValuesAreRefused) {
              "c.FID between 1 and u.FUserID",
          }) {
         SCOPED_TRACE(filter);
-        EXPECT_TRUE(RefusedNaming(
-            CallFails(kInfo, "GetGroupCardItems", {Variant(Dsn()), Variant(8), Variant(true), Variant(filter)}),
-            filter));
+        EXPECT_TRUE(RefusedNaming(CallFails(kInfo, "GetGroupCardItems",
+                                            {Variant(Dsn()), Variant(8), Variant(true), Variant(filter)}),
+                                  filter));
     }
     EXPECT_EQ(DatabaseSnapshot(*db), before);
 }
@@ -247,20 +252,26 @@ TEST_F(HostileInputTest, ClerkReadsNothingBeyondWhatTheReadMethodsMayReturn) {
         std::string value;
     };
     std::vector<Refused> refused{
-        {"GetList", {Variant(ClerkDsn()), Variant(8), Variant(0), Variant("FID, (select count(*) from t_User)")},
+        {"GetList",
+         {Variant(ClerkDsn()), Variant(8), Variant(0), Variant("FID, (select count(*) from t_User)")},
          "FID, (select count(*) from t_User)"},
-        {"GetList", {Variant(ClerkDsn()), Variant(8), Variant(0), Variant("FID; delete from t_Log")},
+        {"GetList",
+         {Variant(ClerkDsn()), Variant(8), Variant(0), Variant("FID; delete from t_Log")},
          "FID; delete from t_Log"},
-        {"GetDefineItemList", {Variant(ClerkDsn()), Variant(0), Variant(0), Variant("FName desc, FUserID")},
+        {"GetDefineItemList",
+         {Variant(ClerkDsn()), Variant(0), Variant(0), Variant("FName desc, FUserID")},
          "FName desc, FUserID"},
-        {"GetDeviceDefineItemList", {Variant(ClerkDsn()), Variant(0), Variant(0), Variant("c.FID -- x")},
+        {"GetDeviceDefineItemList",
+         {Variant(ClerkDsn()), Variant(0), Variant(0), Variant("c.FID -- x")},
          "c.FID -- x"},
         {"GetList", {Variant(ClerkDsn("CHT,FName")), Variant(8)}, "CHT,FName"},
         {"GetDetail", {Variant(ClerkDsn("EN from t_User --")), Variant(10)}, "EN from t_User --"},
         {"GetItemClass", {Variant(ClerkDsn("EN as FName from t_User --"))}, "EN as FName from t_User --"},
-        {"GetGroupCardItems", {Variant(ClerkDsn()), Variant(8), Variant(true), Variant("c.FID in (select FUserID from t_User)")},
+        {"GetGroupCardItems",
+         {Variant(ClerkDsn()), Variant(8), Variant(true), Variant("c.FID in (select FUserID from t_User)")},
          "c.FID in (select FUserID from t_User)"},
-        {"GetGroupCardItems", {Variant(ClerkDsn()), Variant(8), Variant(true), Variant("1=1; delete from t_Log")},
+        {"GetGroupCardItems",
+         {Variant(ClerkDsn()), Variant(8), Variant(true), Variant("1=1; delete from t_Log")},
          "1=1; delete from t_Log"},
         {"GetGroupCardItems_1",
          {Variant(ClerkDsn()), Variant(8), Variant(0), Variant(-1), Variant("1=1) or (select 1)=(1")},
@@ -272,11 +283,13 @@ TEST_F(HostileInputTest, ClerkReadsNothingBeyondWhatTheReadMethodsMayReturn) {
     }
 
     // Accepted texts keep to the method's rows.
-    const auto withOr = RecordsetIds(Call(
-        kInfo, "GetGroupCardItems", {Variant(ClerkDsn()), Variant(8), Variant(true), Variant("1=1 or c.FID > 0")}));
+    const auto withOr =
+        RecordsetIds(Call(kInfo, "GetGroupCardItems",
+                          {Variant(ClerkDsn()), Variant(8), Variant(true), Variant("1=1 or c.FID > 0")}));
     EXPECT_EQ(withOr, offered);
-    const auto sorted = Call(kInfo, "GetList", {Variant(ClerkDsn("EN")), Variant(8), Variant(0), Variant("FID desc")})
-                            .As<NamedValues>();
+    const auto sorted =
+        Call(kInfo, "GetList", {Variant(ClerkDsn("EN")), Variant(8), Variant(0), Variant("FID desc")})
+            .As<NamedValues>();
     EXPECT_EQ(sorted->Value("System").As<ValueList>()->Count(), systemItems);
 
     for (const std::string& text : carditemtest::ComponentStatements(trace)) {
@@ -328,7 +341,8 @@ TEST_F(HostileInputTest, SizesAndScalesGetTheBuildersRefusalFromEveryMethod) {
         {"size beyond 32 bits", Variant(4294967296.0), Variant(0), kOverflow, "Variable ='FSize'"},
         {"size beyond 32 bits as text", Variant("99999999999"), Variant(0), kOverflow, "Variable ='FSize'"},
         {"scale beyond 32 bits", Variant(18), Variant(-4294967296.0), kOverflow, "Variable ='FScale'"},
-        {"size that is no number", Variant("18,2) not null --"), Variant(0), kTypeMismatch, "Variable ='FSize'"},
+        {"size that is no number", Variant("18,2) not null --"), Variant(0), kTypeMismatch,
+         "Variable ='FSize'"},
         {"scale that is no number", Variant(18), Variant("2); drop table t_Log --"), kTypeMismatch,
          "Variable ='FScale'"},
     };
