@@ -129,6 +129,27 @@ TEST_F(HostileInputTest, StoredValueColumnNamesThatAreNoPlainNameAreRefusedByThe
     }
 }
 
+TEST_F(HostileInputTest, StoredCategoryNumbersStayTextInTheCategoryQuery) {
+    // Each category offers item 14 only; its number would widen the query if it left its literal.
+    const std::vector<std::string> numbers{"Z\\' or 1=1--", "Z' or 1=1 --", "Z'') or (1=1", "Z\\", "Z%"};
+    std::int32_t id = 150;
+    for (const std::string& number : numbers) {
+        SCOPED_TRACE(number);
+        std::string literal;
+        for (const char c : number) literal += c == '\'' ? std::string("''") : std::string(1, c);
+        db->Run("INSERT INTO T_FaGroup (FID, FNumber, FName) VALUES (" + std::to_string(id) + ", '" +
+                literal + "', 'z" + std::to_string(id) + "')");
+        db->Run("INSERT INTO T_FaGroupItem (FGroupID, FFieldID) VALUES (" + std::to_string(id) + ", 14)");
+        EXPECT_EQ(RecordsetIds(Call(kInfo, "GetGroupCardItems", {Variant(ClerkDsn()), Variant(id)})),
+                  (std::vector<std::int32_t>{14}));
+        EXPECT_EQ(Call(kInfo, "GetDetailByNumber", {Variant(ClerkDsn()), Variant(number)})
+                      .As<NamedValues>()
+                      ->Value("FID"),
+                  Variant(id));
+        ++id;
+    }
+}
+
 // ---- wildcards and case in the category numbers of the sub-category removal ----
 
 TEST_F(HostileInputTest, AssignmentRemovesOnlyTheRowsOfTheCategorysOwnDescendants) {
