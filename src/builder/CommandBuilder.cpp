@@ -11,9 +11,10 @@
 #include "ado/Parameters.h"
 #include "automation/ComError.h"
 #include "automation/NoCase.h"
-#include "frame/ErrorNumbers.h"
+#include "builder/SqlNames.h"
 #include "builder/ValueChecks.h"
 #include "data/CDataSource.h"
+#include "frame/ErrorNumbers.h"
 
 namespace dozud {
 
@@ -34,9 +35,9 @@ std::vector<std::string> KeyNames(const Variant& keyFields) {
     std::vector<std::string> names;
     if (keyFields.Holds<automation::VariantArray>()) {
         for (const Variant& name : keyFields.Get<automation::VariantArray>().items)
-            names.push_back(name.ToString());
+            names.push_back(PlainSqlName(name.ToString(), "The key field name"));
     } else {
-        names.push_back(keyFields.ToString());
+        names.push_back(PlainSqlName(keyFields.ToString(), "The key field name"));
     }
     return names;
 }
@@ -65,7 +66,7 @@ void CommandBuilder::InitClassDataEnv(std::shared_ptr<CDataSource> ds) {
 
 void CommandBuilder::Create(std::string_view TableName, Ref<NamedValues> values,
                             const Variant& ActiveConnection) {
-    tableName_ = std::string(TableName);
+    tableName_ = PlainSqlName(std::string(TableName), "The table name");
     if (values) fields_ = values->Clone();
     auto command = ado::Command::New();
     command->SetCommandType(ado::adCmdText);
@@ -101,7 +102,8 @@ FieldDescription Described(const CDataSource* dataSource, std::string_view name,
 
 void CommandBuilder::DescribField(std::string_view Name, std::int32_t DataType, std::int32_t Size,
                                   bool Required, const Variant& Value, const Variant& Default) {
-    FieldDescription d = Described(dataSource_.get(), Name, DataType, Size);
+    FieldDescription d =
+        Described(dataSource_.get(), PlainSqlName(std::string(Name), "The field name"), DataType, Size);
     d.Required = Required;
     if (!Default.IsMissing()) d.Default = Default;
     fieldDescriptions_.Add(std::move(d));

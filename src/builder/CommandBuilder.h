@@ -25,8 +25,9 @@ class CDataSource;
 //
 // Only described columns reach SQL, and a described column takes part only when the value
 // container holds an entry for it (it is "present"). Table and column names and the numeric keys
-// are written into the SQL text as they are given (they come from the component's own code, never
-// from a caller's values); every column value travels as a positional `?` parameter.
+// are written into the SQL text as they are given, so every name must be a plain SQL name
+// (SqlNames.h): Create, DescribField and the object statements refuse any other with error 5
+// before they send anything; every column value travels as a positional `?` parameter.
 //
 // Calling order: InitClassDataEnv, Create, DescribField / DescribParam, then the operations, any
 // number of times. The builder owns its command, its descriptions and, after Create, its clone of

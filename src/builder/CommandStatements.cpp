@@ -14,11 +14,12 @@
 #include "automation/ComError.h"
 #include "automation/Utility.h"
 #include "builder/CommandBuilder.h"
-#include "frame/ErrorNumbers.h"
+#include "builder/SqlNames.h"
 #include "complus/Activation.h"
 #include "complus/ObjectContext.h"
 #include "data/CDataSource.h"
 #include "frame/CParse.h"
+#include "frame/ErrorNumbers.h"
 
 namespace dozud {
 
@@ -155,6 +156,7 @@ void CommandBuilder::ExecDelete() {
 
 std::int32_t CommandBuilder::ExecInsertObject(std::string_view PKField, const Variant& KeyFields,
                                               std::int32_t Seed, std::int32_t Increment) {
+    PlainSqlName(std::string(PKField), "The primary key name");
     if (!IsFieldsDirty()) {
         rowsAffected_ = 0;
         return 0;
@@ -192,6 +194,7 @@ std::int32_t CommandBuilder::ExecInsertObject(std::string_view PKField, const Va
 
 bool CommandBuilder::ExecUpdateObject(std::string_view PKField, std::int32_t PKValue,
                                       const Variant& KeyFields) {
+    PlainSqlName(std::string(PKField), "The primary key name");
     if (!IsFieldsDirty()) return false;
     kind_ = OperationKind::Update;
     CheckFields(false);
@@ -239,6 +242,7 @@ bool CommandBuilder::ExecUpdateObject(std::string_view PKField, std::int32_t PKV
 
 void CommandBuilder::ExecDeleteObject(std::string_view PKField, std::int32_t PKValue,
                                       bool bRaiseExistenceError) {
+    PlainSqlName(std::string(PKField), "The primary key name");
     kind_ = OperationKind::Delete;
     PrepareCommand();
     ExecuteCounted("DELETE FROM " + tableName_ + " WHERE " + std::string(PKField) + "=" +

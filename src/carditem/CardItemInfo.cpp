@@ -247,7 +247,8 @@ automation::ObjectRef CardItemInfo::GetGroupCardItems_1(const std::string& sDsn,
     if (!filter.empty()) {
         if (!IsSafeCondition(filter, {"a", "b", "c", "i"}))
             BusinessError(LocalText("无效的过滤条件：", Language(context_)) + filter);
-        statement += " and " + filter;
+        // Bracketed, so that an OR in the filter narrows the category join instead of undoing it.
+        statement += " and (" + filter + ")";
     }
     category->Close();
 

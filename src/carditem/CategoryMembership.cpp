@@ -5,6 +5,7 @@
 // to the descendants, and is refused when the category or an ancestor already offers the item.
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "ado/Recordset.h"
 #include "automation/ComError.h"
 #include "automation/NamedValues.h"
+#include "builder/SqlNames.h"
 #include "carditem/CardItemInfo.h"
 #include "carditem/CardItemUpdate.h"
 #include "carditem/CustomItemModel.h"
@@ -95,9 +97,33 @@ bool GroupHasItem(const std::string& sDsn, std::int32_t groupId, std::int32_t fi
     return offered;
 }
 
+// The escape character of the descendants' LIKE pattern.
+constexpr char kLikeEscape = '!';
+
+// The LIKE pattern of the numbers below a category's number: the number with its wildcard and
+// escape characters escaped, ".", anything.
+std::string DescendantPattern(std::string_view number) {
+    std::string pattern;
+    for (const char c : number) {
+        if (c == '%' || c == '_' || c == '[' || c == ']' || c == kLikeEscape) pattern += kLikeEscape;
+        pattern += c;
+    }
+    return pattern + ".%";
+}
+
+// The characters (not bytes) of a UTF-8 text.
+std::int32_t CharacterCount(std::string_view text) {
+    return static_cast<std::int32_t>(std::count_if(
+        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
 // Removes the item's assignments to every descendant of the category; only user-defined items
 // (FBasic 0) lose them. The category's own assignment stays. Nothing happens for a category that
 // does not exist.
+//
+// A descendant's number begins with the category's number and ".". LIKE finds them with the
+// number's own characters escaped, but it ignores case on both backends, so the beginning is also
+// compared as bytes: "A1" never takes the rows of "a1.01".
 void RemoveFromSubGroups(const CDataSource& dataSource, std::int32_t groupId, std::int32_t fieldId,
                          ItemKind kind) {
     auto category = ado::Recordset::New();
@@ -114,26 +140,39 @@ void RemoveFromSubGroups(const CDataSource& dataSource, std::int32_t groupId, st
                                 ? "delete b from t_fagroup a,t_fagroupItem b,t_facardItemdefine c"
                                 : "delete b from t_fagroup a,t_faDevicegroupItem b,t_faDeviceItemdefine c";
     statement += " where a.fid=b.fgroupid and b.ffieldid=c.fid and c.fbasic=0 ";
-    // The number is the pattern's prefix as it stands; it travels as a value, never as SQL.
-    statement += " and a.Fnumber like ?";
+    // The number travels as values, never as SQL.
+    statement += " and a.Fnumber like ? escape '" + std::string(1, kLikeEscape) + "'";
+    statement += " and convert(varbinary(max), substring(a.Fnumber, 1, ?)) = ?";
     statement += " and b.FFieldId=" + std::to_string(fieldId);
+    const std::string prefix = number + ".";
     auto command = NewTextCommand(dataSource.Connection());
     command->SetCommandText(statement);
-    AppendInput(*command, ado::adVarChar, Variant(number + ".%"));
+    AppendInput(*command, ado::adVarChar, Variant(DescendantPattern(number)));
+    AppendInput(*command, ado::adInteger, Variant(CharacterCount(prefix)));
+    AppendInput(*command, ado::adVarBinary,
+                Variant(automation::ByteArray{0, std::vector<std::uint8_t>(prefix.begin(), prefix.end())}));
     command->Execute();
 }
 
-// The trimmed FName (the value column) of an item's definition; false when there is none.
-bool ValueColumn(ado::Connection& conn, std::string_view definitionTable, const NamedValues& Prop,
-                 std::string& column) {
-    const auto definition = conn.Execute("select fname from " + std::string(definitionTable) + " where FID=" +
-                                         std::to_string(WholeNumber(Prop.Value("FFieldId"), "FFieldId")));
-    if (IsEmpty(definition)) return false;
-    column = definition->Fields()->Item(Variant("FNAME"))->Value().ToString();
+// The trimmed FName (the value column) of an item's definition; none when there is no definition
+// or the lookup fails. The name is stored text that goes into the usage query as a column, so one
+// that is not a plain name is refused (error 5 naming it), never taken for "in use".
+std::optional<std::string> ValueColumn(ado::Connection& conn, std::string_view definitionTable,
+                                       const NamedValues& Prop) {
+    std::string column;
+    try {
+        const auto definition =
+            conn.Execute("select fname from " + std::string(definitionTable) +
+                         " where FID=" + std::to_string(WholeNumber(Prop.Value("FFieldId"), "FFieldId")));
+        if (IsEmpty(definition)) return std::nullopt;
+        column = definition->Fields()->Item(Variant("FNAME"))->Value().ToString();
+        definition->Close();
+    } catch (const ComError&) {
+        return std::nullopt;
+    }
     StripSpaces(column, true);
     StripSpaces(column, false);
-    definition->Close();
-    return true;
+    return PlainSqlName(column, "The value column of item " + LogPiece(Prop, "FFieldId"));
 }
 
 // Whether a row of a card value table has a value in `column` while its card lies in a category
@@ -151,32 +190,34 @@ bool HoldsValuesInGroup(const Ref<ado::Connection>& conn, std::string_view selec
 }
 
 // Whether a card or balance card of a category with the name under "FGroupName" holds a value for
-// the card item. A missing definition, or any failure of the check, counts as in use.
+// the card item. A missing definition, or any failure of the check, counts as in use; a value
+// column name that is not plain is refused (ValueColumn).
 bool IsCardItemUsedInGroup(const Ref<ado::Connection>& conn, const NamedValues& Prop) {
+    const auto column = ValueColumn(*conn, "t_facarditemdefine", Prop);
+    if (!column) return true;
     try {
-        std::string column;
-        if (!ValueColumn(*conn, "t_facarditemdefine", Prop, column)) return true;
         const std::string groupName = Prop.Value("FGroupName").ToString();
         return HoldsValuesInGroup(conn, "select i.FAlterID from t_facarditem i ",
-                                  "join t_facard c on i.falterid=c.falterid ", column, groupName) ||
+                                  "join t_facard c on i.falterid=c.falterid ", *column, groupName) ||
                HoldsValuesInGroup(conn, "select i.FBalID from t_fabalcarditem i ",
-                                  "join t_fabalcard c on i.fbalid=c.fbalid ", column, groupName);
+                                  "join t_fabalcard c on i.fbalid=c.fbalid ", *column, groupName);
     } catch (const ComError&) {
         return true;
     }
 }
 
 // Whether any maintenance bill holds a value for the item, whatever its category. A missing
-// definition, or any failure of the check, counts as in use.
+// definition, or any failure of the check, counts as in use; a value column name that is not
+// plain is refused (ValueColumn).
 bool IsDeviceItemUsed(const Ref<ado::Connection>& conn, const NamedValues& Prop) {
+    const auto column = ValueColumn(*conn, "t_faDeviceitemdefine", Prop);
+    if (!column) return true;
     try {
-        std::string column;
-        if (!ValueColumn(*conn, "t_faDeviceitemdefine", Prop, column)) return true;
         return !IsEmpty(
             conn->Execute("select i.FID from t_faDeviceitem i \r\n"
                           "join t_FADeviceBill c on i.fid=c.falterid \r\n"
                           "where  not i." +
-                          column + " is null"));
+                          *column + " is null"));
     } catch (const ComError&) {
         return true;
     }

@@ -7,30 +7,27 @@
 #include "ado/Fields.h"
 #include "ado/Parameters.h"
 #include "ado/Recordset.h"
+#include "builder/ValueChecks.h"
 #include "carditem/CustomItemModel.h"
 #include "carditem/MaintenanceCommands.h"
 #include "data/CDataSource.h"
-#include "frame/ErrorNumbers.h"
 
 namespace dozud {
 
-using automation::ComError;
 using automation::Variant;
 
 namespace {
 
-// FSize or FScale of a definition as it goes into a column declaration: the value as a 32-bit
-// integer (converted as the definition row stores it) in decimal, or nothing when there is none.
+// The ADO type of the integer options of a definition, as the builder describes them.
+constexpr ado::DataTypeEnum kOptionType = ado::adInteger;
+
+// FSize or FScale of a definition as it goes into a column declaration: the checked value in
+// decimal, or nothing when there is none.
 std::string IntegerText(const automation::NamedValues& values, std::string_view key) {
     Variant value;
-    if (!values.Lookup(key, &value) || value.IsEmpty() || value.IsNull()) return {};
-    try {
-        return std::to_string(value.ToInt32());
-    } catch (const ComError&) {
-        std::string description = std::string(key) + " must be a number";
-        if (value.IsString()) description += ", not '" + value.Get<std::string>() + "'";
-        throw ComError(errTypeMismatch, CurrentErrorSource(), std::move(description));
-    }
+    if (!values.Lookup(key, &value)) return {};
+    value = CheckedOption(key, std::move(value), /*required=*/false);
+    return value.IsNull() ? std::string() : std::to_string(value.ToInt32());
 }
 
 }  // namespace
@@ -58,12 +55,17 @@ std::unique_ptr<CommandBuilder> CreateDefineBuilder(const std::shared_ptr<CDataS
     builder->DescribField("FShowName", ado::adVarChar, kShowNameSize, false);
     for (const char* option :
          {"FType", "FSize", "FScale", "FBasic", "FGather", "FMulti", "FItemClassID", "FFull"})
-        builder->DescribField(option, ado::adInteger, 0, false);
+        builder->DescribField(option, kOptionType, 0, false);
     if (card) {
         builder->DescribField("FShowName_Cht", ado::adVarChar, kShowNameLanguageSize, false);
         builder->DescribField("FShowName_En", ado::adVarChar, kShowNameLanguageSize, false);
     }
     return builder;
+}
+
+Variant CheckedOption(std::string_view name, Variant value, bool required) {
+    CheckVariant(name, value, VarTypeOfDataType(kOptionType), 0, required);
+    return value;
 }
 
 std::int32_t DefinedType(const automation::NamedValues& values) {

@@ -35,11 +35,18 @@ std::unique_ptr<CommandBuilder> CreateDefineBuilder(const std::shared_ptr<CDataS
 // ChangeType's when it is not a number.
 std::int32_t DefinedType(const automation::NamedValues& values);
 
+// One of the integer options (FType … FFull) checked and converted as the definition builder
+// checks it before it writes the row (CheckVariant with the option's type): Empty or Null give
+// Null, or errFieldRequired when `required`; a value that is no number raises errTypeMismatch, one
+// beyond 32 bits errOverflow; source kCheckVariantSource, the description naming the option. So a
+// value that reaches SQL before the builder runs is refused exactly as the builder refuses it.
+automation::Variant CheckedOption(std::string_view name, automation::Variant value, bool required);
+
 // The SQL type of the value column that a definition's values ask for: ColumnTypeText of the code
 // under "FType", with "FSize" and "FScale" for the types that use them. Those two become part of a
-// DDL statement, so they are written only as 32-bit integers in decimal, converted as the
-// definition row stores them: an absent, Empty or Null one gives no text (the database then refuses
-// the column), one that is no number raises errTypeMismatch naming it.
+// DDL statement, so they are written only as 32-bit integers in decimal, after CheckedOption: an
+// absent, Empty or Null one gives no text (the database then refuses the column), any other
+// refusal is CheckedOption's.
 std::string DefinedColumnType(const automation::NamedValues& values);
 
 }  // namespace dozud

@@ -76,9 +76,12 @@ void UpdateItem(const RequestContext& context, std::int32_t itemID, const NamedV
     if (itemID == 0) RaiseBusinessError(LocalText("ID=0，ID错误！", language));
 
     if (CountOf(conn, texts.usageQuery + id + " Is Null) ") > 0) {
+        // The option is saved on its own, so it is checked here as the builder would check it:
+        // a missing or non-numeric value is refused before anything is written.
+        const Variant full = CheckedOption("FFull", prop.Value("FFull"), /*required=*/true);
         const auto save = NewTextCommand(conn);
         save->SetCommandText(texts.saveRequiredEntry + id);
-        AppendInput(*save, ado::adInteger, prop.Value("FFull"));
+        AppendInput(*save, ado::adInteger, full);
         save->Execute();
         frame::CastVote(Vote::SetComplete);
         RaiseBusinessError(LocalText(texts.inUseMessage, language));

@@ -19,9 +19,13 @@ automation::Ref<ado::Command> NewTextCommand(const automation::Ref<ado::Connecti
 }
 
 void AppendInput(ado::Command& command, ado::DataTypeEnum type, const Variant& value) {
-    const auto size =
-        value.IsString() ? static_cast<std::int32_t>(std::max<std::size_t>(value.Get<std::string>().size(), 1)) : 0;
-    command.Parameters()->Append(Variant(ado::Command::CreateParameter("", type, ado::adParamInput, size, value)));
+    // A text or byte array is sized to its bytes (at least 1), anything else by its type.
+    std::size_t size = 0;
+    if (value.IsString()) size = std::max<std::size_t>(value.Get<std::string>().size(), 1);
+    if (value.Holds<automation::ByteArray>())
+        size = std::max<std::size_t>(value.Get<automation::ByteArray>().bytes.size(), 1);
+    command.Parameters()->Append(Variant(
+        ado::Command::CreateParameter("", type, ado::adParamInput, static_cast<std::int32_t>(size), value)));
 }
 
 std::int32_t WholeNumber(const Variant& value, std::string_view name) {

@@ -22,8 +22,8 @@ namespace dozud {
 // A new text command on `connection`.
 automation::Ref<ado::Command> NewTextCommand(const automation::Ref<ado::Connection>& connection);
 
-// Binds `value` as the next `?` of `command`: an input parameter of `type`, a text one sized to the
-// text. Caller texts reach the maintenance statements only this way.
+// Binds `value` as the next `?` of `command`: an input parameter of `type`, a text or byte array
+// sized to its bytes. Caller texts reach the maintenance statements only this way.
 void AppendInput(ado::Command& command, ado::DataTypeEnum type, const automation::Variant& value);
 
 // A caller's value that goes into a statement text as a number (an item's FID, a category's Fid):

@@ -62,8 +62,20 @@ bool IsColumn(const ast::Expr& e, const std::vector<std::string>& aliases) {
     return column && (column->qualifier.empty() || Contains(aliases, column->qualifier));
 }
 
-bool IsOperand(const ast::Expr& e, const std::vector<std::string>& aliases) {
-    return IsLiteral(e) || IsColumn(e, aliases);
+bool IsArithmetic(ast::Binary::Op op) {
+    using Op = ast::Binary::Op;
+    return op == Op::Add || op == Op::Subtract || op == Op::Multiply || op == Op::Divide || op == Op::Modulo;
+}
+
+// A value: a literal, a column, or arithmetic over values (c.FSize*2, -c.FScale).
+bool IsValue(const ast::Expr& e, const std::vector<std::string>& aliases) {
+    if (IsLiteral(e) || IsColumn(e, aliases)) return true;
+    if (const auto* u = std::get_if<ast::Unary>(&e.node))
+        return (u->op == ast::Unary::Op::Negate || u->op == ast::Unary::Op::Plus) &&
+               IsValue(*u->operand, aliases);
+    if (const auto* b = std::get_if<ast::Binary>(&e.node))
+        return IsArithmetic(b->op) && IsValue(*b->left, aliases) && IsValue(*b->right, aliases);
+    return false;
 }
 
 bool IsComparison(ast::Binary::Op op) {
@@ -78,23 +90,32 @@ bool IsSafeExpr(const ast::Expr& e, const std::vector<std::string>& aliases) {
     if (const auto* b = std::get_if<ast::Binary>(&e.node)) {
         if (b->op == ast::Binary::Op::And || b->op == ast::Binary::Op::Or)
             return IsSafeExpr(*b->left, aliases) && IsSafeExpr(*b->right, aliases);
-        return IsComparison(b->op) && IsOperand(*b->left, aliases) && IsOperand(*b->right, aliases);
+        return IsComparison(b->op) && IsValue(*b->left, aliases) && IsValue(*b->right, aliases);
     }
     if (const auto* like = std::get_if<ast::Like>(&e.node))
-        return !like->escape && IsOperand(*like->operand, aliases) && IsOperand(*like->pattern, aliases);
+        return !like->escape && IsValue(*like->operand, aliases) && IsValue(*like->pattern, aliases);
+    if (const auto* between = std::get_if<ast::Between>(&e.node))
+        return IsValue(*between->operand, aliases) && IsValue(*between->low, aliases) &&
+               IsValue(*between->high, aliases);
     if (const auto* in = std::get_if<ast::InList>(&e.node)) {
-        return IsOperand(*in->operand, aliases) &&
-               std::all_of(in->items.begin(), in->items.end(), [](const ast::ExprPtr& item) { return IsLiteral(*item); });
+        return IsValue(*in->operand, aliases) &&
+               std::all_of(in->items.begin(), in->items.end(),
+                           [](const ast::ExprPtr& item) { return IsLiteral(*item); });
     }
-    if (const auto* isNull = std::get_if<ast::IsNull>(&e.node)) return IsOperand(*isNull->operand, aliases);
+    if (const auto* isNull = std::get_if<ast::IsNull>(&e.node)) return IsValue(*isNull->operand, aliases);
     return false;
+}
+
+// The parsed probe batch: the one place where a caller text meets the T-SQL front end.
+ast::Batch ParseProbe(const std::string& probe) {
+    return tsql::Parse(probe);
 }
 
 template <class Check>
 bool Probe(std::string_view text, std::string_view prefix, Check check) {
     if (HasCommentOrSeparator(text)) return false;
     try {
-        const ast::Batch batch = tsql::Parse(std::string(prefix) + std::string(text));
+        const ast::Batch batch = ParseProbe(std::string(prefix) + std::string(text));
         const ast::SelectStatement* statement = ProbeSelect(batch);
         return statement && check(*statement);
     } catch (const tsql::SyntaxError&) {

@@ -16,8 +16,10 @@ bool IsSafeSort(std::string_view sort, const std::vector<std::string>& aliases,
                 const std::vector<std::string>& columns);
 
 // One condition over the query's aliases and columns: comparisons, AND, OR, NOT, LIKE,
-// IN with literals, IS [NOT] NULL, parentheses and literals. Columns are plain or qualified by one
-// of `aliases`. No subquery, function, comment, statement separator or other statement.
+// [NOT] BETWEEN … AND …, IN with literals, IS [NOT] NULL and parentheses, over values that are
+// literals, columns and arithmetic (+ - * / %, unary minus) of values. Columns are plain or
+// qualified by one of `aliases`. No subquery, function, comment, statement separator or other
+// statement.
 bool IsSafeCondition(std::string_view condition, const std::vector<std::string>& aliases);
 
 }  // namespace dozud

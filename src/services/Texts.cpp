@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "automation/ComError.h"
 #include "automation/ErrorRecord.h"
 #include "automation/NoCase.h"
 #include "automation/Object.h"
 #include "complus/Activation.h"
+#include "frame/ErrorNumbers.h"
+#include "frame/ErrorSource.h"
 
 namespace dozud {
 
@@ -89,6 +92,13 @@ bool IsSourceLanguage(std::string_view language) {
 
 std::string LangField(std::string_view text, std::string_view language) {
     if (language.empty() || automation::EqualsNoCase(language, kSourceLanguage)) return std::string(text);
+    // The code becomes part of a column name in the caller's statement.
+    const bool plain = std::all_of(language.begin(), language.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    });
+    if (!plain)
+        throw automation::ComError(errBusinessRule, CurrentErrorSource(),
+                                   "无效的语言代码：'" + std::string(language) + "'");
     std::string field(text);
     field += '_';
     field += language;

@@ -11,7 +11,8 @@ inline constexpr std::string_view kSourceLanguage = "CHS";
 
 // The language-specific column of a multilingual name column: `text` unchanged for an empty
 // language or CHS (any case), else `text` + "_" + `language` as given ("FShowName", "CHT" gives
-// "FShowName_CHT"). Cannot fail.
+// "FShowName_CHT"). A language code of anything but letters, digits and "_" would become part of
+// a statement: it is error 5 (current error source) naming the code.
 std::string LangField(std::string_view text, std::string_view language);
 
 // Removes the blanks (spaces only) at the beginning of `text` (`fromStart` true) or at its end

@@ -399,5 +399,51 @@ TEST_F(BuilderStatementsTest,
               (std::vector<std::vector<Variant>>{{Int(1), Variant("Supplier")}}));
 }
 
+TEST_F(BuilderStatementsTest, NamesThatAreNoPlainSqlNameAreRefusedBeforeAnythingIsSent) {
+    struct Case {
+        const char* what;
+        std::string name;  // the refused name, as the error must show it
+        std::function<void(CommandBuilder&)> run;
+    };
+    const auto values = ValuesOf({{"FShowName", Variant("Supplier")}, {"FType", Int(1)}});
+    const Case cases[] = {
+        {"table", "T_Item; delete from T_Item",
+         [&](CommandBuilder& b) { b.Create("T_Item; delete from T_Item", values); }},
+        {"table with a schema", "dbo.T_Item", [&](CommandBuilder& b) { b.Create("dbo.T_Item", values); }},
+        {"field", "FType=FSize,FNote",
+         [](CommandBuilder& b) { b.DescribField("FType=FSize,FNote", 3, 0, false); }},
+        {"quoted field", "[FType]", [](CommandBuilder& b) { b.DescribField("[FType]", 3, 0, false); }},
+        {"primary key of the insert", "FID) select 9,'x',1 --",
+         [](CommandBuilder& b) { b.ExecInsertObject("FID) select 9,'x',1 --", Variant("FShowName"), 1, 1); }},
+        {"primary key of the update", "FID=FID or 1",
+         [](CommandBuilder& b) { b.ExecUpdateObject("FID=FID or 1", 1, Variant("FShowName")); }},
+        {"primary key of the delete", "FID>0 or FID",
+         [](CommandBuilder& b) { b.ExecDeleteObject("FID>0 or FID", 1, false); }},
+        {"key field of the insert", "FShowName is null or 1=1 or FShowName",
+         [](CommandBuilder& b) {
+             b.ExecInsertObject("FID", Keys({"FType", "FShowName is null or 1=1 or FShowName"}), 1, 1);
+         }},
+        {"key field of the update", "1FType",
+         [](CommandBuilder& b) { b.ExecUpdateObject("FID", 1, Variant("1FType")); }},
+        {"key field of the batch insert", "FShowName)--",
+         [](CommandBuilder& b) { b.ss_ExecInsertObject(Variant("FShowName)--")); }},
+    };
+    const auto before = Rows("SELECT FID, FShowName, FType, FSize FROM T_Item ORDER BY FID");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto builder = ItemBuilder("T_Item", values);
+        ado::TraceScope trace;
+        const ComError e = RaisedBy([&] { c.run(*builder); });
+        EXPECT_EQ(e.Number(), 5);
+        EXPECT_NE(e.Description().find("'" + c.name + "'"), std::string::npos) << e.Description();
+        EXPECT_TRUE(trace.Statements().empty()) << trace.Statements().front().Sent;
+    }
+    EXPECT_EQ(Rows("SELECT FID, FShowName, FType, FSize FROM T_Item ORDER BY FID"), before);
+    // Plain names of any case and with digits and underscores pass.
+    auto builder = ItemBuilder("T_Item", ValuesOf({{"FShowName", Variant("New")}, {"FType", Int(7)}}));
+    EXPECT_TRUE(builder->ExecUpdateObject("fid", 1, Variant("FShowName")));
+    EXPECT_EQ(Scalar("SELECT FType FROM T_Item WHERE FID = 1"), Int(7));
+}
+
 }  // namespace
 }  // namespace buildertest

@@ -87,8 +87,8 @@ TEST_F(CategoryMembershipTest, CreateAssignsTheFurtherCategoriesAfterClearingThe
     EXPECT_EQ(result.ToInt32(), std::stoi(db->Scalar("select max(FID) from T_FaGroupItem")));
     const std::string removal =
         "delete b from t_fagroup a,t_fagroupItem b,t_facardItemdefine c where a.fid=b.fgroupid and "
-        "b.ffieldid=c.fid "
-        "and c.fbasic=0  and a.Fnumber like ? and b.FFieldId=14";
+        "b.ffieldid=c.fid and c.fbasic=0  and a.Fnumber like ? escape '!' "
+        "and convert(varbinary(max), substring(a.Fnumber, 1, ?)) = ? and b.FFieldId=14";
     EXPECT_TRUE(SentInOrder(trace, {
                                        "Insert into T_FaGroupItem(FgroupId,FFieldId) values(6,14)",
                                        "Select Fnumber From T_FaGroup where Fid=6",
@@ -185,15 +185,15 @@ TEST_F(CategoryMembershipTest, CreateDeviceGroupItemIgnoresFurtherCategories) {
 
     EXPECT_EQ(Groups(3, false), (Rows{{"6"}}));
     EXPECT_EQ(result.ToInt32(), std::stoi(db->Scalar("select max(FID) from T_FaDeviceGroupItem")));
-    EXPECT_TRUE(
-        SentInOrder(trace, {
-                               "Insert into T_FaDeviceGroupItem(FgroupId,FFieldId) values(6,3)",
-                               "Select Fnumber From T_FaGroup where Fid=6",
-                               "delete b from t_fagroup a,t_faDevicegroupItem b,t_faDeviceItemdefine c where "
-                               "a.fid=b.fgroupid and b.ffieldid=c.fid and c.fbasic=0  and a.Fnumber like ? "
-                               "and b.FFieldId=3",
-                               "select Max(Fid) from T_FaDeviceGroupItem",
-                           }));
+    EXPECT_TRUE(SentInOrder(
+        trace, {
+                   "Insert into T_FaDeviceGroupItem(FgroupId,FFieldId) values(6,3)",
+                   "Select Fnumber From T_FaGroup where Fid=6",
+                   "delete b from t_fagroup a,t_faDevicegroupItem b,t_faDeviceItemdefine c where "
+                   "a.fid=b.fgroupid and b.ffieldid=c.fid and c.fbasic=0  and a.Fnumber like ? escape '!' "
+                   "and convert(varbinary(max), substring(a.Fnumber, 1, ?)) = ? and b.FFieldId=3",
+                   "select Max(Fid) from T_FaDeviceGroupItem",
+               }));
     EXPECT_EQ(Log(),
               (Rows{{"C00207", "5", "设备检修的固定资产类别''机器设备''新增了自定义项目''完工日期''"}}));
 }

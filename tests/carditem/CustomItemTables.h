@@ -110,14 +110,14 @@ inline std::vector<std::string> SentWithValues(const ado::TraceScope& trace) {
     return sent;
 }
 
-// The statements the component sent, without those of the platform around it (the access check,
-// the isolation level of each connection, the log server's insert).
+// The statements the component sent, without those of the platform around it (the access check
+// with the caller's rights, the isolation level of each connection, the log server's insert).
 inline std::vector<std::string> ComponentStatements(const ado::TraceScope& trace) {
     std::vector<std::string> texts;
     for (auto& text : trace.SentTexts()) {
-        const bool platform = text.starts_with("SET TRANSACTION ") ||
-                              text.find("FROM t_User ") != std::string::npos ||
-                              text.starts_with("INSERT INTO t_Log ");
+        const bool platform =
+            text.starts_with("SET TRANSACTION ") || text.find("FROM t_User ") != std::string::npos ||
+            text.find("FROM t_UserRight ") != std::string::npos || text.starts_with("INSERT INTO t_Log ");
         if (!platform) texts.push_back(std::move(text));
     }
     return texts;

@@ -247,7 +247,7 @@ TEST_F(ItemUpdateTest, FailedChangesLeaveTheDatabaseAsItWas) {
         // Size and scale become part of the column declaration: only numbers get there.
         {"size that is no number", "Update", 14,
          Props({{"FShowName", Variant("Sized")}, {"FType", Variant(1)}, {"FSize", Variant("40) x")}}), "CHS",
-         static_cast<std::int32_t>(0x80044044u), "FSize must be a number, not '40) x'"},
+         static_cast<std::int32_t>(0x80044044u), "Variable ='FSize'"},
         {"scale that is no number", "DeviceUpdate", 7,
          Props({{"FShowName", Variant("Scaled")},
                 {"FType", Variant(0)},

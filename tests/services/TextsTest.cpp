@@ -26,10 +26,23 @@ TEST(LangField, AddsTheLanguageSuffixExceptForChsOrNoLanguage) {
         {"FShowName", "", "FShowName"},          {"FShowName", "CHS", "FShowName"},
         {"FShowName", "chs", "FShowName"},       {"FShowName", "cHs", "FShowName"},
         {"FShowName", "CHT", "FShowName_CHT"},   {"FShowName", "cht", "FShowName_cht"},
-        {"c.FShowName", "EN", "c.FShowName_EN"}, {"i.FName", " CHS", "i.FName_ CHS"},
+        {"c.FShowName", "EN", "c.FShowName_EN"}, {"i.FName", "zh_TW2", "i.FName_zh_TW2"},
     };
     for (const auto& [text, language, expected] : cases)
         EXPECT_EQ(LangField(text, language), expected) << language;
+}
+
+TEST(LangField, RefusesACodeThatIsNoPlainToken) {
+    for (const std::string language :
+         {" CHS", "EN ", "CHT,FPassword", "EN from t_User--", "E'N", "EN;", "en-US", "EN.x", "语言"}) {
+        try {
+            LangField("FShowName", language);
+            ADD_FAILURE() << "accepted '" << language << "'";
+        } catch (const ComError& e) {
+            EXPECT_EQ(e.Number(), 5) << language;
+            EXPECT_NE(e.Description().find("'" + language + "'"), std::string::npos) << e.Description();
+        }
+    }
 }
 
 TEST(StripSpaces, RemovesBlanksAtOneEndAndCountsThem) {
