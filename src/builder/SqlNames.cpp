@@ -29,4 +29,14 @@ const std::string& PlainSqlName(const std::string& name, std::string_view what) 
     return name;
 }
 
+std::string LikeLiteral(std::string_view text) {
+    std::string pattern;
+    pattern.reserve(text.size());
+    for (char c : text) {
+        if (c == '%' || c == '_' || c == '[' || c == ']' || c == kLikeEscape) pattern += kLikeEscape;
+        pattern += c;
+    }
+    return pattern;
+}
+
 }  // namespace dozud

@@ -6,6 +6,7 @@
 #include "ado/Fields.h"
 #include "ado/Parameters.h"
 #include "ado/Recordset.h"
+#include "ado/tsql/LimitError.h"
 #include "automation/NamedValues.h"
 #include "automation/ValueList.h"
 #include "carditem/CustomItemModel.h"
@@ -43,6 +44,20 @@ std::string Language(const RequestContext& context) { return context.Parser()->L
     throw ComError(errBusinessRule, CurrentErrorSource(), std::move(description));
 }
 
+// A caller's text that a guard must pass before it goes into a statement: error 5 with `refusal`
+// and the text when the guard refuses it, or with `refusal` and the limit it passes (never the
+// whole text) when it is too long, too large or nested too deep.
+template <class Guard>
+void RequireSafeText(const std::string& text, const std::string& refusal, Guard isSafe) {
+    bool safe = false;
+    try {
+        safe = isSafe(text);
+    } catch (const tsql::LimitError& e) {
+        BusinessError(refusal + e.Description());
+    }
+    if (!safe) BusinessError(refusal + text);
+}
+
 // The names of a table's columns, as the database reports them.
 std::vector<std::string> ColumnsOf(CDataSource& dataSource, std::string_view table) {
     auto rs = ado::Recordset::New();
@@ -65,7 +80,8 @@ std::string SortOrder(const std::string& sort, CDataSource& dataSource, const st
         auto more = ColumnsOf(dataSource, table);
         columns.insert(columns.end(), more.begin(), more.end());
     }
-    if (!IsSafeSort(sort, aliases, columns)) BusinessError(LocalText("无效的排序：", language) + sort);
+    RequireSafeText(sort, LocalText("无效的排序：", language),
+                    [&](const std::string& text) { return IsSafeSort(text, aliases, columns); });
     return sort;
 }
 
@@ -245,8 +261,8 @@ automation::ObjectRef CardItemInfo::GetGroupCardItems_1(const std::string& sDsn,
     if (FieldId != 0) statement += " and b.FFieldId=" + std::to_string(FieldId);
     const std::string filter = strFilter.IsNull() ? std::string() : strFilter.ToString();
     if (!filter.empty()) {
-        if (!IsSafeCondition(filter, {"a", "b", "c", "i"}))
-            BusinessError(LocalText("无效的过滤条件：", Language(context_)) + filter);
+        RequireSafeText(filter, LocalText("无效的过滤条件：", Language(context_)),
+                        [](const std::string& text) { return IsSafeCondition(text, {"a", "b", "c", "i"}); });
         // Bracketed, so that an OR in the filter narrows the category join instead of undoing it.
         statement += " and (" + filter + ")";
     }

@@ -97,19 +97,9 @@ bool GroupHasItem(const std::string& sDsn, std::int32_t groupId, std::int32_t fi
     return offered;
 }
 
-// The escape character of the descendants' LIKE pattern.
-constexpr char kLikeEscape = '!';
-
 // The LIKE pattern of the numbers below a category's number: the number with its wildcard and
 // escape characters escaped, ".", anything.
-std::string DescendantPattern(std::string_view number) {
-    std::string pattern;
-    for (const char c : number) {
-        if (c == '%' || c == '_' || c == '[' || c == ']' || c == kLikeEscape) pattern += kLikeEscape;
-        pattern += c;
-    }
-    return pattern + ".%";
-}
+std::string DescendantPattern(std::string_view number) { return LikeLiteral(number) + ".%"; }
 
 // The characters (not bytes) of a UTF-8 text.
 std::int32_t CharacterCount(std::string_view text) {
@@ -141,7 +131,7 @@ void RemoveFromSubGroups(const CDataSource& dataSource, std::int32_t groupId, st
                                 : "delete b from t_fagroup a,t_faDevicegroupItem b,t_faDeviceItemdefine c";
     statement += " where a.fid=b.fgroupid and b.ffieldid=c.fid and c.fbasic=0 ";
     // The number travels as values, never as SQL.
-    statement += " and a.Fnumber like ? escape '" + std::string(1, kLikeEscape) + "'";
+    statement += " and a.Fnumber like ?" + std::string(kLikeEscapeClause);
     statement += " and convert(varbinary(max), substring(a.Fnumber, 1, ?)) = ?";
     statement += " and b.FFieldId=" + std::to_string(fieldId);
     const std::string prefix = number + ".";

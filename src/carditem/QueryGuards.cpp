@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ado/tsql/LimitError.h"
 #include "ado/tsql/Parser.h"
 #include "ado/tsql/SyntaxError.h"
 #include "automation/NoCase.h"
@@ -108,7 +109,7 @@ bool IsSafeExpr(const ast::Expr& e, const std::vector<std::string>& aliases) {
 
 // The parsed probe batch: the one place where a caller text meets the T-SQL front end.
 ast::Batch ParseProbe(const std::string& probe) {
-    return tsql::Parse(probe);
+    return tsql::Parse(probe, tsql::kCallerTextLimits);
 }
 
 template <class Check>
@@ -118,6 +119,8 @@ bool Probe(std::string_view text, std::string_view prefix, Check check) {
         const ast::Batch batch = ParseProbe(std::string(prefix) + std::string(text));
         const ast::SelectStatement* statement = ProbeSelect(batch);
         return statement && check(*statement);
+    } catch (const tsql::LimitError&) {
+        throw;
     } catch (const tsql::SyntaxError&) {
         return false;
     }

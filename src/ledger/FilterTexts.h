@@ -30,7 +30,7 @@ class CDataSource;
 //   包含 / 不包含 (contains / does not contain):     L F  like '%W%' escape '!'R / L F  Not like ...
 //   为空 / 不为空 (is empty / is not empty):        L(F Is Null or F='')R / L( Not (F Is Null or F=''))R
 // and empty text for any other operator. W is the value with "%", "_", "[", "]" and "!" escaped
-// by "!" (FragmentText's LikeLiteral), so that it is found as it stands ("50%" only where "50%"
+// by "!" (LikeLiteral), so that it is found as it stands ("50%" only where "50%"
 // is written), and its apostrophes doubled.
 // Errors of the recordset (a missing column) pass to the caller.
 std::string GetFilterCondition(const std::string& strField, ado::Recordset& rsFilter, std::int32_t nFieldKind,

@@ -8,13 +8,6 @@ namespace dozud {
 
 namespace {
 
-bool IsNameStart(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-bool IsNameChar(char c) {
-    return IsNameStart(c) || (c >= '0' && c <= '9');
-}
-
 [[noreturn]] void RefuseName(const std::string& name, std::string_view what) {
     throw automation::ComError(automation::errInvalidProcedureCall, CurrentErrorSource(),
                                std::string(what) + " is not a plain SQL name: '" + name + "'");
@@ -38,10 +31,7 @@ bool IsDottedNames(std::string_view text, bool trailingDot) {
 }  // namespace
 
 bool IsPlainIdentifier(std::string_view text) {
-    if (text.empty() || !IsNameStart(text.front())) return false;
-    for (char c : text)
-        if (!IsNameChar(c)) return false;
-    return tsql::KeywordOf(text) == tsql::Keyword::None;
+    return IsPlainSqlName(text) && tsql::KeywordOf(text) == tsql::Keyword::None;
 }
 
 const std::string& PlainName(const std::string& name, std::string_view what) {
@@ -57,16 +47,6 @@ const std::string& QualifiedName(const std::string& name, std::string_view what,
 const std::string& NamePrefix(const std::string& prefix, std::string_view what) {
     if (!prefix.empty() && !IsDottedNames(prefix, /*trailingDot=*/true)) RefuseName(prefix, what);
     return prefix;
-}
-
-std::string LikeLiteral(std::string_view text) {
-    std::string pattern;
-    pattern.reserve(text.size());
-    for (char c : text) {
-        if (c == '%' || c == '_' || c == '[' || c == ']' || c == kLikeEscape) pattern += kLikeEscape;
-        pattern += c;
-    }
-    return pattern;
 }
 
 }  // namespace dozud

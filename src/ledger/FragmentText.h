@@ -2,6 +2,8 @@
 #include <string>
 #include <string_view>
 
+#include "builder/SqlNames.h"  // LikeLiteral and its escape clause
+
 namespace dozud {
 
 // How the ledger routines put names into the SQL fragments they hand to their callers: only as
@@ -22,15 +24,5 @@ const std::string& QualifiedName(const std::string& name, std::string_view what,
 
 // `prefix` when it is empty or plain identifiers each followed by "." (b., I.), else the error.
 const std::string& NamePrefix(const std::string& prefix, std::string_view what);
-
-// The escape character of the LIKE patterns the ledger routines build from stored texts.
-inline constexpr char kLikeEscape = '!';
-// The clause that follows such a pattern: " escape '!'".
-inline constexpr std::string_view kLikeEscapeClause = " escape '!'";
-
-// `text` as a part of a LIKE pattern (followed by kLikeEscapeClause) that matches only the text
-// itself: "%", "_", "[", "]" and the escape character are escaped ("50%_x" gives "50!%!_x").
-// Apostrophes stay as they are (a literal doubles them with EscapeQuotes).
-std::string LikeLiteral(std::string_view text);
 
 }  // namespace dozud

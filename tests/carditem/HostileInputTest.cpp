@@ -16,6 +16,7 @@
 #include "ComponentCalls.h"
 #include "CustomItemTables.h"
 #include "DatabaseSnapshot.h"
+#include "SmallStack.h"
 #include "ado/Field.h"
 #include "ado/Fields.h"
 #include "ado/Recordset.h"
@@ -251,6 +252,42 @@ TEST_F(HostileInputTest, FiltersBeyondOneConditionOfValuesAreRefused) {
         EXPECT_TRUE(RefusedNaming(CallFails(kInfo, "GetGroupCardItems",
                                             {Variant(Dsn()), Variant(8), Variant(true), Variant(filter)}),
                                   filter));
+    }
+    EXPECT_EQ(DatabaseSnapshot(*db), before);
+}
+
+// Sort and filter texts beyond the limits of a caller's text (its length, its syntax-tree nodes,
+// its nesting) are refused naming the limit, also on the small stack of a server's worker, and
+// nothing changes.
+TEST_F(HostileInputTest, CallerTextsBeyondTheLimitsAreRefusedNamingTheLimit) {
+    const auto repeat = [](std::string_view piece, std::size_t times) {
+        std::string text;
+        for (std::size_t i = 0; i < times; ++i) text += piece;
+        return text;
+    };
+    struct Case {
+        const char* what;
+        std::string filter, sort;
+        const char* limit;  // what the message must name
+    };
+    const std::string deep = repeat("(", 100000);
+    const std::vector<Case> cases{
+        {"long", "c.FShowName = '" + repeat("x", 5000) + "'", "FID" + repeat(", FID", 1000), "4096"},
+        {"many nodes", "c.FID = 0" + repeat(" or c.FID=1", 300), "a" + repeat(",a", 1100), "1024"},
+        {"deep brackets", deep + "c.FID = 1", deep + "FID", "4096"},
+        {"nested within the length", repeat("(", 2000) + "c.FID = 1" + repeat(")", 2000),
+         repeat("(", 2000) + "FID" + repeat(")", 2000), "96"},
+    };
+    const auto before = DatabaseSnapshot(*db);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ComError filter = testsupport::RaisedOnSmallStack([&] {
+            Call(kInfo, "GetGroupCardItems", {Variant(ClerkDsn()), Variant(8), Variant(true), Variant(c.filter)});
+        });
+        EXPECT_TRUE(RefusedNaming(filter, c.limit));
+        const ComError sort = testsupport::RaisedOnSmallStack(
+            [&] { Call(kInfo, "GetList", {Variant(ClerkDsn()), Variant(0), Variant(0), Variant(c.sort)}); });
+        EXPECT_TRUE(RefusedNaming(sort, c.limit));
     }
     EXPECT_EQ(DatabaseSnapshot(*db), before);
 }

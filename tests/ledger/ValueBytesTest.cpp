@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <exception>
 #include <functional>
@@ -7,6 +6,7 @@
 #include "automation/ComError.h"
 #include "automation/Utility.h"
 #include "automation/ValueList.h"
+#include "SmallStack.h"
 #include "ledger/ValueBytes.h"
 
 namespace {
@@ -106,46 +106,8 @@ TEST(ValueBytes, ObjectsThatCannotBeSavedRaiseTypeMismatch) {
     looping->SetValue("self", Variant());  // break the cycle for the reference counts
 }
 
-// Runs `body` on a thread with the 256 KiB stack of a server's worker and hands back what it
-// raised (null when it raised nothing).
-std::exception_ptr OnSmallStack(const std::function<void()>& body) {
-    struct Job {
-        const std::function<void()>& body;
-        std::exception_ptr raised;
-    } job{body, nullptr};
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, 256 * 1024);
-    pthread_t thread;
-    const int created = pthread_create(
-        &thread, &attributes,
-        [](void* state) -> void* {
-            auto& job = *static_cast<Job*>(state);
-            try {
-                job.body();
-            } catch (...) {
-                job.raised = std::current_exception();
-            }
-            return nullptr;
-        },
-        &job);
-    pthread_attr_destroy(&attributes);
-    EXPECT_EQ(created, 0);
-    if (created == 0) pthread_join(thread, nullptr);
-    return job.raised;
-}
-
-// The error `body` raised on a small stack; fails the test when it raised none.
-ComError RaisedOnSmallStack(const std::function<void()>& body) {
-    const std::exception_ptr raised = OnSmallStack(body);
-    try {
-        if (raised) std::rethrow_exception(raised);
-    } catch (const ComError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no error raised";
-    return ComError(0);
-}
+using testsupport::OnSmallStack;
+using testsupport::RaisedOnSmallStack;
 
 // How values nest: the container's entry "k" holds level 1, and each level the next one, down to
 // the text "deep" at level `levels`.

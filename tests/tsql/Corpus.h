@@ -143,14 +143,18 @@ inline const std::vector<Shape>& Corpus() {
         {"device definition read", "select * from  T_FADeviceItemDefine  where FId = 23", {}},
         // Category membership
         {"assign", "Insert into T_FaGroupItem(FgroupId,FFieldId) values(7,23)", {}},
+        // The number's beginning is compared as bytes (the component binds a byte array; the
+        // corpus binds its text, which only has to translate and run).
         {"remove from sub-categories",
          "delete b from t_fagroup a,t_fagroupItem b,t_facardItemdefine c where a.fid=b.fgroupid and "
-         "b.ffieldid=c.fid and c.fbasic=0  and a.Fnumber like '02.%' and b.FFieldId=23",
-         {}},
+         "b.ffieldid=c.fid and c.fbasic=0  and a.Fnumber like ? escape '!' and convert(varbinary(max), "
+         "substring(a.Fnumber, 1, ?)) = ? and b.FFieldId=23",
+         {"02.%", 3LL, "02."}},
         {"device remove from sub-categories",
          "delete b from t_fagroup a,t_faDevicegroupItem b,t_faDeviceItemdefine c where a.fid=b.fgroupid and "
-         "b.ffieldid=c.fid and c.fbasic=0  and a.Fnumber like '05.01.%' and b.FFieldId=23",
-         {}},
+         "b.ffieldid=c.fid and c.fbasic=0  and a.Fnumber like ? escape '!' and convert(varbinary(max), "
+         "substring(a.Fnumber, 1, ?)) = ? and b.FFieldId=23",
+         {"05!_01.%", 6LL, "05_01."}},
         {"assign batch",
          "\r\nInsert into T_FaGroupItem(FgroupId,FFieldId) values(9,23)\r\nInsert into "
          "T_FaGroupItem(FgroupId,FFieldId) values(12,23)",
