@@ -1,7 +1,9 @@
 // The one masking of passwords in texts that quote connection strings or descriptors.
 #include <gtest/gtest.h>
 
+#include "ScratchDatabase.h"
 #include "ado/PasswordMask.h"
+#include "automation/ComError.h"
 
 namespace {
 
@@ -40,6 +42,25 @@ TEST(PasswordMask, HidesEveryPasswordValueWhole) {
         EXPECT_EQ(ado::MaskPasswords(c.text), c.masked) << c.text;
         EXPECT_EQ(ado::MaskPasswords(c.masked), c.masked) << "masking twice changed " << c.masked;
     }
+}
+
+// A stored connection string that a backend's message quotes (PostgreSQL names the duplicate
+// value in its detail) reaches the caller without its password; the row is not written twice.
+TEST(PasswordMask, ProviderMessagesQuotingAStoredConnectionStringAreMasked) {
+    testsupport::ScratchDatabase db;
+    db.Declare("CREATE TABLE T_Source (FID int NOT NULL, FConnect nvarchar(200) NOT NULL, PRIMARY KEY (FConnect))");
+    const std::string insert = "insert into T_Source (FID, FConnect) values (1, 'Provider=P;Password=s3cret;Host=h')";
+    db.Run(insert);
+    try {
+        db.Run(insert);
+        ADD_FAILURE() << "a duplicate key was written";
+    } catch (const automation::ComError& e) {
+        EXPECT_EQ(e.Description().find("s3cret"), std::string::npos) << e.Description();
+        if (db.IsPostgres()) {
+            EXPECT_NE(e.Description().find("Password=***"), std::string::npos) << e.Description();
+        }
+    }
+    EXPECT_EQ(db.Value("select count(*) from T_Source").ToInt32(), 1);
 }
 
 }  // namespace
