@@ -86,9 +86,10 @@ std::string ConnectionString::WriteValue(std::string_view v) {
     if (v.find('}') == std::string_view::npos) return "{" + std::string(v) + "}";
     if (v.find('"') == std::string_view::npos) return "\"" + std::string(v) + "\"";
     if (v.find('\'') == std::string_view::npos) return "'" + std::string(v) + "'";
-    throw automation::ComError(adErrInvalidArgument, "ADODB.Connection",
-                               "A connection string value that needs an enclosure cannot hold all of }, \" and ': " +
-                                   MaskPasswords(v));
+    throw automation::ComError(
+        adErrInvalidArgument, "ADODB.Connection",
+        "A connection string value that needs an enclosure cannot hold all of }, \" and ': " +
+            MaskPasswords(v));
 }
 
 std::optional<std::string> ConnectionString::Find(std::string_view key) const {

@@ -48,8 +48,10 @@ TEST(PasswordMask, HidesEveryPasswordValueWhole) {
 // value in its detail) reaches the caller without its password; the row is not written twice.
 TEST(PasswordMask, ProviderMessagesQuotingAStoredConnectionStringAreMasked) {
     testsupport::ScratchDatabase db;
-    db.Declare("CREATE TABLE T_Source (FID int NOT NULL, FConnect nvarchar(200) NOT NULL, PRIMARY KEY (FConnect))");
-    const std::string insert = "insert into T_Source (FID, FConnect) values (1, 'Provider=P;Password=s3cret;Host=h')";
+    db.Declare(
+        "CREATE TABLE T_Source (FID int NOT NULL, FConnect nvarchar(200) NOT NULL, PRIMARY KEY (FConnect))");
+    const std::string insert =
+        "insert into T_Source (FID, FConnect) values (1, 'Provider=P;Password=s3cret;Host=h')";
     db.Run(insert);
     try {
         db.Run(insert);
