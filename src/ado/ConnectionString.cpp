@@ -1,6 +1,9 @@
 #include "ado/ConnectionString.h"
 
+#include <algorithm>
+
 #include "ado/AdoError.h"
+#include "ado/PasswordMask.h"
 #include "automation/ComError.h"
 #include "automation/NoCase.h"
 
@@ -16,7 +19,7 @@ std::string_view Trim(std::string_view s) {
 [[noreturn]] void Malformed(std::string_view text, std::string_view why) {
     throw automation::ComError(
         adErrInvalidArgument, "ADODB.Connection",
-        "Connection string is malformed (" + std::string(why) + "): " + std::string(text));
+        "Connection string is malformed (" + std::string(why) + "): " + MaskPasswords(text));
 }
 
 }  // namespace
@@ -68,11 +71,25 @@ ConnectionString ConnectionString::Parse(std::string_view text) {
         if (!replaced) cs.pairs_.emplace_back(key, std::move(value));
         i = j + 1;
     }
-    for (const auto& [k, v] : cs.pairs_) {
-        const bool brace = v.find_first_of(";{}\"' ") != std::string::npos;
-        cs.key_ += k + "=" + (brace ? "{" + v + "}" : v) + ";";
-    }
+    auto sorted = cs.pairs_;
+    std::sort(sorted.begin(), sorted.end());
+    for (const auto& [k, v] : sorted) cs.key_ += k + "=" + WriteValue(v) + ";";
     return cs;
+}
+
+// Every value that Parse gives has one of these forms: a braced value holds no "}", a quoted one
+// not its quote, and a bare one no ";", no blank at an end and no brace or quote at its start.
+std::string ConnectionString::WriteValue(std::string_view v) {
+    const bool bare = v.find(';') == std::string_view::npos && Trim(v).size() == v.size() &&
+                      (v.empty() || (v.front() != '{' && v.front() != '"' && v.front() != '\''));
+    if (bare) return std::string(v);
+    if (v.find('}') == std::string_view::npos) return "{" + std::string(v) + "}";
+    if (v.find('"') == std::string_view::npos) return "\"" + std::string(v) + "\"";
+    if (v.find('\'') == std::string_view::npos) return "'" + std::string(v) + "'";
+    throw automation::ComError(
+        adErrInvalidArgument, "ADODB.Connection",
+        "A connection string value that needs an enclosure cannot hold all of }, \" and ': " +
+            MaskPasswords(v));
 }
 
 std::optional<std::string> ConnectionString::Find(std::string_view key) const {

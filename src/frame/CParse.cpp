@@ -1,5 +1,6 @@
 #include "frame/CParse.h"
 
+#include "ado/ConnectionDescriptor.h"
 #include "automation/ChangeType.h"
 #include "automation/ComError.h"
 #include "services/Texts.h"
@@ -12,32 +13,6 @@ namespace {
 
 constexpr std::string_view kSource = "DozUdCardItem.CParse";
 
-// Blanks are spaces only; tabs and line breaks are ordinary characters.
-std::string_view TrimBlanks(std::string_view s) {
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
-// Splits `rest` at the first `delimiter`: the token is the text before it, the rest what follows.
-std::string_view GetToken(std::string_view& rest, char delimiter) {
-    const auto at = rest.find(delimiter);
-    std::string_view token = rest.substr(0, at);
-    rest = at == std::string_view::npos ? std::string_view() : rest.substr(at + 1);
-    return token;
-}
-
-std::string_view GetKey(std::string_view& rest) { return TrimBlanks(GetToken(rest, '=')); }
-
-std::string_view GetValue(std::string_view& rest) {
-    rest = TrimBlanks(rest);
-    if (rest.empty() || rest.front() != '{') return TrimBlanks(GetToken(rest, ';'));
-    rest.remove_prefix(1);
-    std::string_view value = GetToken(rest, '}');
-    GetToken(rest, ';');  // whatever stands between "}" and ";" is dropped
-    return TrimBlanks(value);
-}
-
 }  // namespace
 
 // A parser's end also ends the thread's text loader, so that the next call loads its texts afresh.
@@ -46,17 +21,18 @@ CParse::~CParse() { DropThreadLoader(); }
 bool CParse::ParseString(std::string_view sToParse) {
     propsString_ = std::string(sToParse);
     pairs_.clear();
-    std::string_view rest = propsString_;
-    for (;;) {
-        const std::string_view key = GetKey(rest);
-        const std::string_view value = GetValue(rest);
-        if (key.empty()) return true;
-        if (!pairs_.emplace(std::string(key), std::string(value)).second) {
+    try {
+        const ado::ConnectionDescriptor descriptor = ado::ConnectionDescriptor::Read(propsString_);
+        for (const auto& [key, value] : descriptor.Pairs()) pairs_.emplace(key, value);
+    } catch (const ado::DescriptorError& e) {
+        if (e.What() == ado::DescriptorError::Kind::RepeatedKey)
             throw ComError(automation::errKeyAlreadyExists, std::string(kSource),
-                           "This key is already associated with an element of this collection: '" +
-                               std::string(key) + "' occurs twice in the connection descriptor");
-        }
+                           "This key is already associated with an element of this collection: '" + e.Key() +
+                               "' occurs twice in the connection descriptor");
+        throw ComError(automation::errInvalidProcedureCall, std::string(kSource),
+                       std::string("Invalid procedure call or argument. ") + e.what());
     }
+    return true;
 }
 
 std::string CParse::GetProperty(std::string_view sPropName) const {

@@ -9,7 +9,8 @@
 namespace dozud {
 
 // The parsed connection descriptor of one call: pairs key=value separated by ";", a value that
-// holds ";" between braces. Keys compare without regard to case. Created and parsed once per call
+// holds ";" between braces, read by the one reader of descriptors (ado::ConnectionDescriptor)
+// that the host services use too. Keys compare without regard to case. Created and parsed once per call
 // by the frame, then only read; owned by the public object and shared with the call's data
 // source. One thread at a time.
 class CParse {
@@ -29,7 +30,9 @@ public:
     // The value under a key; error 5 naming the key when the descriptor lacks it.
     std::string GetProperty(std::string_view sPropName) const;
     // Reads the pairs of a descriptor, replacing any read before. A key that occurs twice fails
-    // with error 457 at its second occurrence. Returns true once parsing has ended.
+    // with error 457; text that readers of descriptors could take apart differently fails with
+    // error 5, its passwords masked in the description; either way no pair is kept. Returns true
+    // once parsing has ended.
     bool ParseString(std::string_view sToParse);
     std::string LanguageID() const { return GetProperty("LANGUAGE"); }
     // True when "AcctType" in upper case is "GY".

@@ -1,37 +1,35 @@
 #include "host/CallerDescriptor.h"
 
-#include <charconv>
-
-#include "ado/ConnectionString.h"
+#include "ado/ConnectionDescriptor.h"
+#include "automation/ChangeType.h"
 #include "automation/ComError.h"
 
 namespace host {
 
 CallerDescriptor CallerDescriptor::Parse(std::string_view descriptor, std::string_view source) {
-    std::optional<ado::ConnectionString> pairs;
+    std::optional<ado::ConnectionDescriptor> pairs;
     try {
-        pairs = ado::ConnectionString::Parse(descriptor);
-    } catch (const automation::ComError& e) {
-        throw automation::ComError(automation::E_INVALIDARG, std::string(source),
-                                   "The connection descriptor is malformed: " + e.Description());
+        pairs = ado::ConnectionDescriptor::Read(descriptor);
+    } catch (const ado::DescriptorError& e) {
+        throw automation::ComError(automation::E_INVALIDARG, std::string(source), e.what());
     }
     CallerDescriptor caller;
-    caller.ConnectString = pairs->Value("ConnectString");
+    caller.ConnectString = pairs->Find("ConnectString").value_or("");
     if (caller.ConnectString.empty())
         throw automation::ComError(automation::E_INVALIDARG, std::string(source),
                                    "The connection descriptor names no ConnectString");
-    caller.UserName = pairs->Value("UserName");
+    caller.UserName = pairs->Find("UserName").value_or("");
     caller.UserID = pairs->Find("UserID");
     return caller;
 }
 
 std::optional<std::int32_t> CallerDescriptor::NumericUserID() const {
-    if (!UserID || UserID->empty()) return std::nullopt;
-    std::int32_t value = 0;
-    const char* end = UserID->data() + UserID->size();
-    const auto [ptr, ec] = std::from_chars(UserID->data(), end, value);
-    if (ec != std::errc() || ptr != end) return std::nullopt;
-    return value;
+    if (!UserID) return std::nullopt;
+    try {
+        return automation::ChangeType(automation::Variant(*UserID), automation::VT_I4).Get<std::int32_t>();
+    } catch (const automation::ComError&) {
+        return std::nullopt;
+    }
 }
 
 std::string CallerDescriptor::UserText() const {

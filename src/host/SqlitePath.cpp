@@ -1,6 +1,7 @@
 #include "host/SqlitePath.h"
 
 #include "ado/ConnectionString.h"
+#include "ado/PasswordMask.h"
 #include "automation/ComError.h"
 #include "automation/NoCase.h"
 
@@ -21,7 +22,8 @@ std::filesystem::path SqliteDatabasePath(std::string_view connectString, std::st
     if (!automation::EqualsNoCase(provider, "SQLite"))
         throw fail("This needs a SQLite database; the connection string names the provider " + provider);
     const std::string path = pairs.Value("Data Source");
-    if (path.empty()) throw fail("The connection string names no Data Source: " + std::string(connectString));
+    if (path.empty())
+        throw fail("The connection string names no Data Source: " + ado::MaskPasswords(connectString));
     if (path == ":memory:" || path.starts_with("file::memory:"))
         throw fail("This needs a database file; the connection string names an in-memory database");
     return path;

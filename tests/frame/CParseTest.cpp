@@ -38,14 +38,30 @@ INSTANTIATE_TEST_SUITE_P(
                  {"LANGUAGE", "CHT"}},
                 {}},
         Example{"LANGUAGE = chs ; AcctType = gy ;", {{"LANGUAGE", "chs"}, {"AcctType", "gy"}}, {}},
-        Example{"A={ x y } tail;B=2", {{"A", "x y"}, {"B", "2"}}, {}},
-        Example{"A={x} B=1", {{"A", "x"}}, {"B"}},
-        Example{"A=1;=2;B=3", {{"A", "1"}}, {"B", ""}},
-        Example{"A=1;;B=2", {{"A", "1"}, {";B", "2"}}, {"B"}},
-        Example{"A=1;x;B=2", {{"A", "1"}, {"x;B", "2"}}, {"B", "x"}},
-        Example{"", {}, {"A", ""}},
-        Example{"K=a=b;T=\tx\t", {{"K", "a=b"}, {"T", "\tx\t"}}, {}},
-        Example{"A=1;tail", {{"A", "1"}, {"tail", ""}}, {}}));
+        Example{"A={x y}  ;B=2", {{"A", "x y"}, {"B", "2"}}, {}}, Example{"A=1;  ", {{"A", "1"}}, {""}},
+        Example{"", {}, {"A", ""}}, Example{"K=a=b;T={\tx\t}", {{"K", "a=b"}, {"T", "\tx\t"}}, {}}));
+
+// Descriptors that the grammar once read in a way no other reader shares are refused whole with
+// error 5, before any pair is used; the description masks the password.
+TEST(CParse, RefusesAmbiguousDescriptors) {
+    for (const char* descriptor :
+         {"A={ x y } tail;B=2", "A={x} B=1", "A=1;=2;B=3", "A=1;;B=2", "A=1;x;B=2", "A=1;tail", "T=\tx\t",
+          "UserName=\"bob\"", "ConnectString={Provider=SQLite;Data Source=/a.db;Password=s3cret};;UserID=1",
+          "ConnectString={Provider=SQLite;Password=s3cret;Data Source=/a.db"}) {
+        CParse p;
+        try {
+            p.ParseString(descriptor);
+            ADD_FAILURE() << "read: " << descriptor;
+        } catch (const ComError& e) {
+            EXPECT_EQ(e.Number(), 5) << descriptor;
+            EXPECT_EQ(e.Source(), "DozUdCardItem.CParse");
+            EXPECT_NE(e.Description().find("ambiguous"), std::string::npos) << e.Description();
+            EXPECT_EQ(e.Description().find("s3cret"), std::string::npos) << e.Description();
+        }
+        EXPECT_EQ(p.PropsString(), descriptor);
+        EXPECT_THROW(p.GetProperty("A"), ComError) << "a pair of a refused descriptor was kept";
+    }
+}
 
 TEST(CParse, PropertiesReadTheirKeysWithoutRegardToCase) {
     CParse p;

@@ -18,14 +18,7 @@ std::string ProgIdOf(const std::string& className) {
 }
 
 Variant ParseArgument(const std::string& text, std::size_t position) {
-    nlohmann::ordered_json json;
-    try {
-        json = nlohmann::ordered_json::parse(text);
-    } catch (const nlohmann::json::exception& e) {
-        throw ComError(E_INVALIDARG, "carditem",
-                       "Argument " + std::to_string(position) + " is not a JSON value: " + text);
-    }
-    return FromJson(json);
+    return FromJson(ParseJson(text, "argument " + std::to_string(position)));
 }
 
 std::string JsonKey(const std::string& name) {
@@ -55,11 +48,8 @@ int RunCallCommand(const std::string& className, const std::string& method, cons
         text += "}}";
         out << text << '\n';
         return 0;
-    } catch (const ComError& e) {
-        err << ErrorToJson(e) << '\n';
-        return 1;
-    } catch (const std::exception& e) {
-        err << ErrorToJson(ComError(E_FAIL, "carditem", e.what())) << '\n';
+    } catch (...) {
+        err << FailureToJson(std::current_exception(), "carditem") << '\n';
         return 1;
     }
 }

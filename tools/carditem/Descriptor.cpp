@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "ado/Connection.h"
+#include "ado/ConnectionDescriptor.h"
+#include "ado/ConnectionString.h"
 #include "ado/Properties.h"
 #include "automation/ComError.h"
 #include "complus/Activation.h"
@@ -14,12 +16,14 @@ namespace carditem {
 
 namespace {
 
-// A value of the descriptor between braces when it holds ";" (a braced value cannot hold "}").
-std::string DescriptorValue(const std::string& value) {
-    if (value.find('}') != std::string::npos)
-        throw automation::ComError(automation::E_INVALIDARG, "carditem",
-                                   "A descriptor value cannot contain '}': " + value);
-    return value.find(';') != std::string::npos || value.find('{') == 0 ? "{" + value + "}" : value;
+// A value of the descriptor as the component reads it back; E_INVALIDARG naming `what` for one
+// that no descriptor can carry.
+std::string DescriptorValue(std::string_view what, const std::string& value) {
+    try {
+        return ado::ConnectionDescriptor::WriteValue(value);
+    } catch (const ado::DescriptorError& e) {
+        throw automation::ComError(automation::E_INVALIDARG, "carditem", std::string(what) + ": " + e.what());
+    }
 }
 
 std::string ProgramFolder() {
@@ -43,11 +47,15 @@ std::string DefaultDatabasePath() {
 std::string ConnectStringOf(const DescriptorOptions& options) {
     if (!options.connectString.empty()) return options.connectString;
     const std::string path = options.dbPath.empty() ? DefaultDatabasePath() : options.dbPath;
-    return "Provider=SQLite;Data Source=" + (path.find(';') != std::string::npos ? "{" + path + "}" : path);
+    return "Provider=SQLite;Data Source=" + ado::ConnectionString::WriteValue(path);
 }
 
 std::string BuildDescriptor(const DescriptorOptions& options) {
     const std::string connectString = ConnectStringOf(options);
+    // The caller's own values are checked before the database is touched.
+    const std::string callerPairs = ";LANGUAGE=" + DescriptorValue("--lang", options.language) +
+                                    ";UserName=" + DescriptorValue("--user", options.user);
+    const std::string connectPair = "ConnectString=" + DescriptorValue("--connect", connectString);
     auto connection = ado::Connection::New();
     connection->Open(connectString);
     auto properties = connection->Properties();
@@ -55,11 +63,9 @@ std::string BuildDescriptor(const DescriptorOptions& options) {
     const std::string dbmsVersion = properties->Item("DBMS Version")->Value().ToString();
     connection->Close();
 
-    std::string descriptor = "ConnectString=" + DescriptorValue(connectString) +
-                             ";DBMS Name=" + DescriptorValue(dbmsName) + ";DBMS Version=" + DescriptorValue(dbmsVersion) +
-                             ";LANGUAGE=" + DescriptorValue(options.language) +
-                             ";UserName=" + DescriptorValue(options.user) + ";MachineName=" + DescriptorValue(HostName()) +
-                             ";IP=127.0.0.1";
+    std::string descriptor = connectPair + ";DBMS Name=" + DescriptorValue("DBMS Name", dbmsName) +
+                             ";DBMS Version=" + DescriptorValue("DBMS Version", dbmsVersion) + callerPairs +
+                             ";MachineName=" + DescriptorValue("MachineName", HostName()) + ";IP=127.0.0.1";
     // The security service knows the user's number; an unknown user keeps 0, which it denies.
     std::int32_t userId = 0;
     try {

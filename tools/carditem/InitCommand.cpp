@@ -14,10 +14,8 @@ int RunInitCommand(const std::string& connectString, bool demo, std::ostream& ou
         out << "Created the suite's database " << created << (demo ? " with the demo company" : "")
             << "\n";
         return 0;
-    } catch (const automation::ComError& e) {
-        err << ErrorToJson(e) << "\n";
-    } catch (const std::exception& e) {
-        err << ErrorToJson(automation::ComError(automation::E_FAIL, "carditem.init", e.what())) << "\n";
+    } catch (...) {
+        err << FailureToJson(std::current_exception(), "carditem.init") << "\n";
     }
     return 1;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ado/PasswordMask.h"
 #include "automation/ChangeType.h"
 #include "automation/NamedValues.h"
 #include "automation/NoCase.h"
@@ -18,6 +19,16 @@ namespace {
 
 [[noreturn]] void BadJson(const std::string& what) {
     throw ComError(E_INVALIDARG, "carditem", "Invalid JSON argument: " + what);
+}
+
+// A JSON text as an error quotes it: whole when short, else its beginning.
+std::string Excerpt(std::string_view text) {
+    constexpr std::size_t kShown = 60;
+    return text.size() <= kShown ? std::string(text) : std::string(text.substr(0, kShown)) + "...";
+}
+
+[[noreturn]] void TooDeep() {
+    BadJson("arrays and objects nest deeper than " + std::to_string(kMaxJsonDepth) + " levels");
 }
 
 std::uint16_t VarTypeByName(const std::string& name) {
@@ -73,9 +84,19 @@ void AppendDouble(std::string& out, double v) {
     out.append(buf, end);
 }
 
-void AppendValue(std::string& out, const Variant& v);
+void AppendValue(std::string& out, const Variant& v, int depth);
 
-void AppendRecordset(std::string& out, Object& rs) {
+// Containers nest `depth` levels around the value being written; one more is refused, which also
+// ends a container that holds itself.
+void EnterContainer(int depth) {
+    if (depth >= kMaxJsonDepth)
+        throw ComError(
+            E_FAIL, "carditem",
+            "The value nests deeper than " + std::to_string(kMaxJsonDepth) + " levels; JSON cannot show it");
+}
+
+void AppendRecordset(std::string& out, Object& rs, int depth) {
+    EnterContainer(depth);
     out += '[';
     Args none;
     Object& fields = *rs.GetProperty("Fields").AsObject();
@@ -92,7 +113,7 @@ void AppendRecordset(std::string& out, Object& rs) {
             if (i) out += ',';
             AppendString(out, field.GetProperty("Name").ToString());
             out += ':';
-            AppendValue(out, field.GetProperty("Value"));
+            AppendValue(out, field.GetProperty("Value"), depth + 1);
         }
         out += '}';
         rs.Call("MoveNext", {});
@@ -100,7 +121,7 @@ void AppendRecordset(std::string& out, Object& rs) {
     out += ']';
 }
 
-void AppendValue(std::string& out, const Variant& v) {
+void AppendValue(std::string& out, const Variant& v, int depth) {
     switch (v.Type()) {
         case VT_EMPTY: out += R"({"$empty":true})"; return;
         case VT_NULL: out += "null"; return;
@@ -128,12 +149,13 @@ void AppendValue(std::string& out, const Variant& v) {
             out += R"({"$bytes":")" + Base64Encode(v.Get<ByteArray>().bytes) + "\"}";
             return;
         case VT_VARIANT_ARRAY: {
+            EnterContainer(depth);
             out += '[';
             bool first = true;
             for (const Variant& item : v.Get<VariantArray>().items) {
                 if (!first) out += ',';
                 first = false;
-                AppendValue(out, item);
+                AppendValue(out, item, depth + 1);
             }
             out += ']';
             return;
@@ -145,6 +167,7 @@ void AppendValue(std::string& out, const Variant& v) {
     if (!obj) {
         out += "null";
     } else if (auto nv = std::dynamic_pointer_cast<NamedValues>(obj)) {
+        EnterContainer(depth);
         out += '{';
         bool first = true;
         for (const auto& [key, value] : nv->Entries()) {
@@ -152,20 +175,21 @@ void AppendValue(std::string& out, const Variant& v) {
             first = false;
             AppendString(out, key);
             out += ':';
-            AppendValue(out, value);
+            AppendValue(out, value, depth + 1);
         }
         out += '}';
     } else if (auto list = std::dynamic_pointer_cast<ValueList>(obj)) {
+        EnterContainer(depth);
         out += '[';
         bool first = true;
         for (const Variant& item : list->Items()) {
             if (!first) out += ',';
             first = false;
-            AppendValue(out, item);
+            AppendValue(out, item, depth + 1);
         }
         out += ']';
     } else if (obj->TypeName() == "Recordset") {
-        AppendRecordset(out, *obj);
+        AppendRecordset(out, *obj, depth);
     } else {
         out += R"({"$object":)";
         AppendString(out, obj->TypeName());
@@ -175,54 +199,132 @@ void AppendValue(std::string& out, const Variant& v) {
 
 }  // namespace
 
-Variant FromJson(const Json& json) {
+namespace {
+
+// The members of a typed form that its marker allows beside it.
+bool IsTypedFormKey(const std::string& key) {
+    return key == "$bytes" || key == "$date" || key == "$missing" || key == "$empty" || key == "$vt";
+}
+
+// A number that reads as a 32-bit value: either signed, or a status code written unsigned.
+std::int32_t ErrorCodeOf(const Json& value) {
+    if (value.is_number_integer() && !value.is_number_unsigned()) {
+        const auto n = value.get<std::int64_t>();
+        if (n >= INT32_MIN && n <= INT32_MAX) return static_cast<std::int32_t>(n);
+    } else if (value.is_number_unsigned()) {
+        const auto n = value.get<std::uint64_t>();
+        if (n <= UINT32_MAX) return static_cast<std::int32_t>(static_cast<std::uint32_t>(n));
+    }
+    BadJson("$vt ERROR takes a 32-bit status code, not " + Excerpt(value.dump()));
+}
+
+Variant FromJsonAt(const Json& json, int depth);
+
+Variant TypedValue(const Json& json, int depth) {
+    const auto marker = [&](const char* key) -> const Json& { return *json.find(key); };
+    if (json.contains("$vt")) {
+        if (json.size() != 2 || !json.contains("value") || !marker("$vt").is_string())
+            BadJson(R"($vt takes the form {"$vt": "I2", "value": 5})");
+        const std::string name = marker("$vt").get<std::string>();
+        const std::uint16_t vt = VarTypeByName(name);
+        const Json& value = marker("value");
+        if (vt == VT_ERROR) return Variant(ErrorCode{ErrorCodeOf(value)});
+        if (vt == VT_DATE && value.is_string()) return DateFromJson(value.get<std::string>());
+        const Variant given = FromJsonAt(value, depth);
+        try {
+            return ChangeType(given, vt);
+        } catch (const ComError& e) {
+            BadJson(Excerpt(value.dump()) + " is no " + name + " value (" + e.Description() + ")");
+        }
+    }
+    if (json.size() != 1) BadJson("a typed value stands alone in its object: " + Excerpt(json.dump()));
+    if (json.contains("$bytes")) {
+        if (!marker("$bytes").is_string()) BadJson("$bytes takes a base64 string");
+        return Variant(ByteArray{0, Base64Decode(marker("$bytes").get<std::string>())});
+    }
+    if (json.contains("$date")) {
+        if (!marker("$date").is_string()) BadJson("$date takes a string");
+        return DateFromJson(marker("$date").get<std::string>());
+    }
+    const char* key = json.contains("$missing") ? "$missing" : "$empty";
+    if (marker(key) != Json(true)) BadJson(std::string(key) + " takes true");
+    return json.contains("$missing") ? Variant::Missing() : Variant();
+}
+
+Variant FromJsonAt(const Json& json, int depth) {
     switch (json.type()) {
         case Json::value_t::null: return Variant::Null();
         case Json::value_t::boolean: return Variant(json.get<bool>());
-        case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned: {
-            if (json.is_number_unsigned() && json.get<std::uint64_t>() > INT32_MAX) return Variant(json.get<double>());
+        case Json::value_t::number_integer: {
             const auto i = json.get<std::int64_t>();
             if (i >= INT32_MIN && i <= INT32_MAX) return Variant(static_cast<std::int32_t>(i));
-            return Variant(json.get<double>());
+            return Variant(static_cast<double>(i));
         }
-        case Json::value_t::number_float: return Variant(json.get<double>());
+        case Json::value_t::number_unsigned: {
+            const auto u = json.get<std::uint64_t>();
+            if (u <= INT32_MAX) return Variant(static_cast<std::int32_t>(u));
+            return Variant(static_cast<double>(u));
+        }
+        case Json::value_t::number_float: {
+            const double d = json.get<double>();
+            if (!std::isfinite(d)) BadJson("a number out of range");
+            return Variant(d);
+        }
         case Json::value_t::string: return Variant(json.get<std::string>());
         case Json::value_t::array: {
+            if (depth >= kMaxJsonDepth) TooDeep();
             auto list = ValueList::New();
-            for (const auto& item : json) list->Add(FromJson(item));
+            for (const auto& item : json) list->Add(FromJsonAt(item, depth + 1));
             return Variant(list);
         }
         case Json::value_t::object: {
-            if (json.size() == 1 && json.contains("$bytes")) {
-                if (!json["$bytes"].is_string()) BadJson("$bytes takes a base64 string");
-                return Variant(ByteArray{0, Base64Decode(json["$bytes"].get<std::string>())});
-            }
-            if (json.size() == 1 && json.contains("$date")) {
-                if (!json["$date"].is_string()) BadJson("$date takes a string");
-                return DateFromJson(json["$date"].get<std::string>());
-            }
-            if (json.size() == 1 && json.contains("$missing")) return Variant::Missing();
-            if (json.size() == 1 && json.contains("$empty")) return Variant();
-            if (json.contains("$vt")) {
-                if (json.size() != 2 || !json.contains("value") || !json["$vt"].is_string())
-                    BadJson(R"($vt takes the form {"$vt": "I2", "value": 5})");
-                const std::uint16_t vt = VarTypeByName(json["$vt"].get<std::string>());
-                if (vt == VT_DATE && json["value"].is_string()) return DateFromJson(json["value"].get<std::string>());
-                if (vt == VT_ERROR) return Variant(ErrorCode{json["value"].get<std::int32_t>()});
-                return ChangeType(FromJson(json["value"]), vt);
-            }
+            if (depth >= kMaxJsonDepth) TooDeep();
+            for (const auto& [key, value] : json.items())
+                if (IsTypedFormKey(key)) return TypedValue(json, depth + 1);
             auto nv = NamedValues::New();
-            for (const auto& [key, value] : json.items()) nv->SetValue(key, FromJson(value));
+            for (const auto& [key, value] : json.items()) nv->SetValue(key, FromJsonAt(value, depth + 1));
             return Variant(nv);
         }
         default: BadJson("unsupported JSON value");
     }
 }
 
+}  // namespace
+
+Variant FromJson(const Json& json) {
+    return FromJsonAt(json, 0);
+}
+
+Json ParseJson(std::string_view text, const std::string& what) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth)
+                BadJson(what + " nests arrays and objects deeper than " + std::to_string(kMaxJsonDepth) +
+                        " levels");
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    try {
+        return Json::parse(text);
+    } catch (const nlohmann::json::exception&) {
+        BadJson(what + " is not a JSON value: " + Excerpt(text));
+    }
+}
+
 std::string ToJson(const Variant& value) {
     std::string out;
-    AppendValue(out, value);
+    AppendValue(out, value, 0);
     return out;
 }
 
@@ -233,9 +335,21 @@ std::string ErrorToJson(const ComError& error) {
                       R"(","source":)";
     AppendString(out, error.Source());
     out += R"(,"description":)";
-    AppendString(out, error.Description());
+    AppendString(out, ado::MaskPasswords(error.Description()));
     out += "}}";
     return out;
+}
+
+std::string FailureToJson(std::exception_ptr failure, std::string_view source) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ComError& e) {
+        return ErrorToJson(e);
+    } catch (const std::exception& e) {
+        return ErrorToJson(ComError(E_FAIL, std::string(source), e.what()));
+    } catch (...) {
+        return ErrorToJson(ComError(E_FAIL, std::string(source), "An unknown failure"));
+    }
 }
 
 namespace {

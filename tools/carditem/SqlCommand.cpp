@@ -41,8 +41,8 @@ int RunSqlCommand(const std::string& connectString, const std::string& text, std
         connection->Close();
         out << json << "\n";
         return 0;
-    } catch (const automation::ComError& e) {
-        err << ErrorToJson(e) << "\n";
+    } catch (...) {
+        err << FailureToJson(std::current_exception(), "carditem.sql") << "\n";
         return 1;
     }
 }

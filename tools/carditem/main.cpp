@@ -10,6 +10,7 @@
 #include "CallCommand.h"
 #include "Descriptor.h"
 #include "InitCommand.h"
+#include "JsonValues.h"
 #include "SqlCommand.h"
 
 int main(int argc, char** argv) {
@@ -44,13 +45,25 @@ int main(int argc, char** argv) {
     addDatabaseOptions(init);
     init->add_flag("--demo", demo, "add the demo company");
 
-    CLI11_PARSE(app, argc, argv);
-
-    if (call->parsed()) {
-        if (where.user.empty()) where.user = "admin";
-        if (dsn.empty()) dsn = carditem::BuildDescriptor(where);
-        return carditem::RunCallCommand(className, methodName, dsn, callArgs, std::cout, std::cerr);
+    // Every failure, a wrong command line included, ends in the JSON error on stderr and status 1;
+    // only a request for help prints CLI11's own text.
+    try {
+        try {
+            app.parse(argc, argv);
+        } catch (const CLI::ParseError& e) {
+            if (e.get_exit_code() == 0) return app.exit(e);
+            throw automation::ComError(automation::E_INVALIDARG, "carditem", e.what());
+        }
+        if (call->parsed()) {
+            if (where.user.empty()) where.user = "admin";
+            if (dsn.empty()) dsn = carditem::BuildDescriptor(where);
+            return carditem::RunCallCommand(className, methodName, dsn, callArgs, std::cout, std::cerr);
+        }
+        if (sql->parsed())
+            return carditem::RunSqlCommand(carditem::ConnectStringOf(where), sqlText, std::cout, std::cerr);
+        return carditem::RunInitCommand(carditem::ConnectStringOf(where), demo, std::cout, std::cerr);
+    } catch (...) {
+        std::cerr << carditem::FailureToJson(std::current_exception(), "carditem") << '\n';
+        return 1;
     }
-    if (sql->parsed()) return carditem::RunSqlCommand(carditem::ConnectStringOf(where), sqlText, std::cout, std::cerr);
-    return carditem::RunInitCommand(carditem::ConnectStringOf(where), demo, std::cout, std::cerr);
 }

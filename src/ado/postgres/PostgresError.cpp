@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ado/PasswordMask.h"
 #include "automation/ComError.h"
 
 namespace ado::postgres {
@@ -43,7 +44,7 @@ ProviderError PostgresFailure(const PGresult* result, const PGconn* connection) 
         }
     }
     const std::string sqlState = state ? state : "08006";
-    return ProviderError(ErrorInfo{automation::E_FAIL, std::string(kErrorSource), std::move(message),
+    return ProviderError(ErrorInfo{automation::E_FAIL, std::string(kErrorSource), MaskPasswords(message),
                                    NativeErrorOf(sqlState), sqlState});
 }
 
@@ -51,7 +52,7 @@ ProviderError PostgresFailure(const PGconn* connection, std::string_view context
     std::string message = connection ? Trimmed(PQerrorMessage(connection)) : "out of memory";
     if (!context.empty()) message = std::string(context) + ": " + message;
     return ProviderError(
-        ErrorInfo{automation::E_FAIL, std::string(kErrorSource), std::move(message), 0, "08001"});
+        ErrorInfo{automation::E_FAIL, std::string(kErrorSource), MaskPasswords(message), 0, "08001"});
 }
 
 }  // namespace ado::postgres

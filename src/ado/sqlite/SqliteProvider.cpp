@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "ado/PasswordMask.h"
 #include "ado/sqlite/SqliteError.h"
 #include "ado/sqlite/SqliteSession.h"
 #include "automation/ComError.h"
@@ -11,9 +12,10 @@ namespace ado::sqlite {
 std::unique_ptr<Session> SqliteProvider::Open(const ConnectionString& connectString) {
     const std::string path = connectString.Value("data source");
     if (path.empty()) {
-        throw ProviderError(ErrorInfo{automation::E_FAIL, std::string(kErrorSource),
-                                      "The connection string names no Data Source: " + connectString.Text(),
-                                      0, "08001"});
+        throw ProviderError(
+            ErrorInfo{automation::E_FAIL, std::string(kErrorSource),
+                      "The connection string names no Data Source: " + MaskPasswords(connectString.Text()), 0,
+                      "08001"});
     }
     int busyMs = 30000;
     if (auto text = connectString.Find("busy timeout")) {
