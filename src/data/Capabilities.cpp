@@ -105,8 +105,9 @@ bool CDataSource::LoadCapabilities(bool raise) const {
                     ->PutValue(WithDefault(item.stored, ProviderValue(*cn, item.providerName)));
             });
         }
-        for (const auto& [cacheName, providerName] : kFunctionGroups) {
+        for (const auto& names : kFunctionGroups) {
             Tolerant([&] {
+                const auto& [cacheName, providerName] = names;
                 const auto property = Property(group, cacheName);
                 const Variant reported = cn->Properties()->Item(Variant(providerName))->Value();
                 property->PutValue(reported);
