@@ -1,10 +1,10 @@
 // The command line's JSON form of automation values, both ways.
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <functional>
 
 #include "JsonValues.h"
+#include "SmallStack.h"
 #include "automation/NamedValues.h"
 #include "automation/ValueList.h"
 
@@ -14,21 +14,6 @@ namespace {
 
 Variant In(const std::string& json) {
     return carditem::FromJson(carditem::ParseJson(json, "the value"));
-}
-
-// Runs `work` on a thread of its own with a 256 KiB stack, as small as a server's worker may have.
-void OnSmallStack(const std::function<void()>& work) {
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    ASSERT_EQ(pthread_attr_setstacksize(&attributes, 256 * 1024), 0);
-    pthread_t thread;
-    auto body = [](void* w) -> void* {
-        (*static_cast<const std::function<void()>*>(w))();
-        return nullptr;
-    };
-    ASSERT_EQ(pthread_create(&thread, &attributes, body, const_cast<std::function<void()>*>(&work)), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
 }
 
 // The E_INVALIDARG number of `work`'s ComError, or 0 when it raised none.
@@ -171,7 +156,7 @@ TEST(JsonValues, DepthIsLimitedBothWaysOnASmallStack) {
 
     std::int32_t numbers[7] = {};
     std::string atLimit;
-    OnSmallStack([&] {
+    EXPECT_FALSE(testsupport::OnSmallStack([&] {
         numbers[0] = RaisedNumber([&] { In(deep); });
         numbers[1] = RaisedNumber([&] { In(deepObjects); });
         numbers[2] = RaisedNumber([&] { carditem::FromJson(tree); });
@@ -179,7 +164,7 @@ TEST(JsonValues, DepthIsLimitedBothWaysOnASmallStack) {
         numbers[4] = RaisedNumber([&] { In(nested(carditem::kMaxJsonDepth + 1)); });
         numbers[5] = RaisedNumber([&] { In(nested(carditem::kMaxJsonDepth)); });
         numbers[6] = RaisedNumber([&] { atLimit = carditem::ToJson(deepList); });
-    });
+    }));
     selfHolding->SetItem(1, Variant());
     EXPECT_EQ(numbers[0], E_INVALIDARG);
     EXPECT_EQ(numbers[1], E_INVALIDARG);
