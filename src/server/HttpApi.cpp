@@ -70,9 +70,21 @@ void HttpApi::Mount(httplib::Server& http) {
     http.Get("/v1/health", [this](const httplib::Request&, httplib::Response& response) {
         Answer(response, 200, R"({"status":"ok"})");
     });
-    http.Post("/v1/login", [this](const auto& request, auto& response) { Login(request, response); });
-    http.Post("/v1/logout", [this](const auto& request, auto& response) { Logout(request, response); });
-    http.Post(R"(/v1/call/([^/]+)/([^/]+))", [this](const auto& request, auto& response) { Call(request, response); });
+    // The handlers that reach a database run wholly on the worker pool, one job per request; the
+    // log's note about the request travels there and back.
+    const auto pooled = [this](void (HttpApi::*handler)(const httplib::Request&, httplib::Response&)) {
+        return [this, handler](const httplib::Request& request, httplib::Response& response) {
+            RequestLog::Note& note = RequestLog::Current();
+            workers_.Run([&] {
+                RequestLog::Current() = note;
+                (this->*handler)(request, response);
+                note = RequestLog::Current();
+            });
+        };
+    };
+    http.Post("/v1/login", pooled(&HttpApi::Login));
+    http.Post("/v1/logout", pooled(&HttpApi::Logout));
+    http.Post(R"(/v1/call/([^/]+)/([^/]+))", pooled(&HttpApi::Call));
     // What httplib answers by itself (an unknown path, a body over the limit, bad HTTP) gets the
     // JSON error body too.
     http.set_error_handler(httplib::Server::HandlerWithResponse([this](const httplib::Request& request,
@@ -134,15 +146,13 @@ std::optional<HttpApi::Caller> HttpApi::Authenticate(const httplib::Request& req
     const std::string token = BearerToken(request);
     std::optional<Caller> caller;
     if (SessionStore::IsTokenForm(token)) {
-        workers_.Run([&] {
-            for (const auto& source : sources_) {
-                auto session = source->sessions.Find(token);
-                if (session && automation::EqualsNoCase(session->source, source->opened.name)) {
-                    caller = Caller{source.get(), std::move(*session)};
-                    return;
-                }
+        for (const auto& source : sources_) {
+            auto session = source->sessions.Find(token);
+            if (session && automation::EqualsNoCase(session->source, source->opened.name)) {
+                caller = Caller{source.get(), std::move(*session)};
+                break;
             }
-        });
+        }
     }
     if (!caller) {
         Fail(response, 401, automation::E_ACCESSDENIED,
@@ -186,37 +196,29 @@ void HttpApi::Login(const httplib::Request& request, httplib::Response& response
         return;
     }
 
-    std::int64_t wait = 0;
-    std::optional<Session> session;
-    std::string token;
-    workers_.Run([&] {
-        wait = source->throttle.SecondsUntilAllowed(*user);
-        if (wait > 0) return;
-        const auto login = source->passwords.Find(*user);
-        const bool good = login ? PasswordHash::Verify(*password, login->hash) : (PasswordHash::VerifyNothing(*password), false);
-        if (!good) {
-            source->throttle.RecordFailure(*user);
-            return;
-        }
-        source->throttle.Forget(*user);
-        session = Session{login->userId, login->userName, source->opened.name, code, 0};
-        token = source->sessions.Open(*session);
-    });
-    if (wait > 0) {
+    if (const std::int64_t wait = source->throttle.SecondsUntilAllowed(*user); wait > 0) {
         response.set_header("Retry-After", std::to_string(wait));
         Fail(response, 429, automation::E_ACCESSDENIED,
              "Too many failed logins for this user name; try again in " + std::to_string(wait) + " seconds");
         return;
     }
-    if (!session) {
+    // An unknown user, or one without a password, costs the same time as a wrong password.
+    const auto login = source->passwords.Find(*user);
+    const bool good =
+        login ? PasswordHash::Verify(*password, login->hash) : (PasswordHash::VerifyNothing(*password), false);
+    if (!good) {
+        source->throttle.RecordFailure(*user);
         Fail(response, 401, automation::E_ACCESSDENIED, "Wrong user name or password");
         return;
     }
+    source->throttle.Forget(*user);
+    Session session{login->userId, login->userName, source->opened.name, code, 0};
+    const std::string token = source->sessions.Open(session);
     Json answer{{"token", token},
-                {"user", session->userName},
-                {"source", session->source},
-                {"language", session->language},
-                {"expires", IsoTime(session->expires)}};
+                {"user", session.userName},
+                {"source", session.source},
+                {"language", session.language},
+                {"expires", IsoTime(session.expires)}};
     Answer(response, 200, answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
@@ -224,7 +226,7 @@ void HttpApi::Logout(const httplib::Request& request, httplib::Response& respons
     const auto caller = Authenticate(request, response);
     if (!caller) return;
     const std::string token = BearerToken(request);
-    workers_.Run([&] { caller->source->sessions.Close(token); });
+    caller->source->sessions.Close(token);
     Answer(response, 200, R"({"status":"ok"})");
 }
 
@@ -254,15 +256,13 @@ void HttpApi::Call(const httplib::Request& request, httplib::Response& response)
         }
     }
     CallAnswer answer;
-    workers_.Run([&] {
-        try {
-            const std::string descriptor =
-                BuildCallDescriptor(caller->source->opened, caller->session, language, request.remote_addr);
-            answer = CallComponent(*progId, method, descriptor, args == body->end() ? Json::array() : *args, codec_);
-        } catch (const ComError& e) {
-            answer = {500, codec_.errorToJson(e)};
-        }
-    });
+    try {
+        const std::string descriptor =
+            BuildCallDescriptor(caller->source->opened, caller->session, language, request.remote_addr);
+        answer = CallComponent(*progId, method, descriptor, args == body->end() ? Json::array() : *args, codec_);
+    } catch (const ComError& e) {
+        answer = {500, codec_.errorToJson(e)};
+    }
     Answer(response, answer.status, answer.body);
 }
 

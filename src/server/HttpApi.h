@@ -26,7 +26,7 @@ namespace server {
 //   POST /v1/call/CLASS/METHOD       Bearer token, {"args": […], "language"?} → what `carditem call`
 //                                    prints, with the status of ErrorStatus.h
 // Every call's descriptor is built by the server (CallDescriptor.h); nothing in a request reaches it
-// but a checked language. Database work and component calls run on the worker pool. Errors answer
+// but a checked language. Login, logout and calls run on the worker pool. Errors answer
 // {"error": {...}} in the codec's form. Mount it on one httplib server, which then calls it from
 // its connection threads; the API must outlive that server's listening.
 class HttpApi {
@@ -48,6 +48,7 @@ private:
         Session session;
     };
 
+    // These three run on a worker.
     void Login(const httplib::Request& request, httplib::Response& response);
     void Logout(const httplib::Request& request, httplib::Response& response);
     void Call(const httplib::Request& request, httplib::Response& response);

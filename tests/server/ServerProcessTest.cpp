@@ -150,6 +150,38 @@ TEST_F(ServerProcessTest, AConfigurationFileNamesSourcesAndLimits) {
     }
 }
 
+TEST_F(ServerProcessTest, PasswdCreatesTheServersTablesWhereADatabaseLacksThem) {
+    const auto database = servertest::MakeDemoDatabase();
+    database->Native("DROP TABLE t_UserPassword");
+    database->Native("DROP TABLE t_ServerSession");
+    database->Native("DROP TABLE t_LoginFailure");
+    const std::string cs = database->ConnectString();
+
+    const auto empty = RunCarditem({"passwd", "admin", "--connect", cs}, "\n");
+    EXPECT_EQ(empty.exitCode, 1);
+    EXPECT_NE(empty.err.find("No password"), std::string::npos) << empty.err;
+    const auto unknown = RunCarditem({"passwd", "nobody", "--connect", cs}, "some pass\n");
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_NE(unknown.err.find("no user named nobody"), std::string::npos) << unknown.err;
+
+    const auto stored = RunCarditem({"passwd", "clerk", "--connect", cs}, "new clerk pass\r\n");
+    ASSERT_EQ(stored.exitCode, 0) << stored.err;
+    // Only a salted slow hash is stored; setting it again replaces it.
+    const std::string hash = database->Scalar("SELECT FHash FROM t_UserPassword WHERE FUserID = 2");
+    EXPECT_EQ(hash.rfind("$argon2id$", 0), 0u) << hash;
+    EXPECT_EQ(hash.find("new clerk pass"), std::string::npos);
+    ASSERT_EQ(RunCarditem({"passwd", "clerk", "--connect", cs}, "newer clerk pass\n").exitCode, 0);
+    EXPECT_EQ(database->Scalar("SELECT COUNT(*) FROM t_UserPassword"), "1");
+    EXPECT_NE(database->Scalar("SELECT FHash FROM t_UserPassword WHERE FUserID = 2"), hash);
+
+    ServeProcess server({"--listen", "127.0.0.1:0", "--connect", cs});
+    ASSERT_TRUE(server.Listening()) << server.Log();
+    ApiClient client(server.Url());
+    EXPECT_EQ(client.Post("/v1/login", R"({"user":"clerk","password":"new clerk pass"})").status, 401);
+    EXPECT_EQ(client.Post("/v1/login", R"({"user":"clerk","password":"newer clerk pass"})").status, 200);
+    EXPECT_EQ(client.Post("/v1/login", R"({"user":"admin","password":"admin pass 1"})").status, 401);  // none stored
+}
+
 // Creates items named `prefix` + n, n = 0, 1, ... over one connection until told to stop or the
 // server stops answering; notes the numbers that were answered 200 and the one that got no answer.
 struct CreateStream {
