@@ -6,6 +6,7 @@
 // HealthOverHttp is the floor that the transport alone costs.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <httplib.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -17,8 +18,6 @@
 #include <regex>
 #include <sstream>
 #include <thread>
-
-#include <httplib.h>
 
 #include "Descriptor.h"
 #include "JsonValues.h"
@@ -36,7 +35,8 @@ std::string ProgramFolder() {
 
 // Runs `carditem ARGS…` with `input` on its standard input and its standard error to `errPath`;
 // answers its process id (waited for when `wait`).
-pid_t Carditem(std::vector<std::string> args, const std::string& input, const std::string& errPath, bool wait) {
+pid_t Carditem(std::vector<std::string> args, const std::string& input, const std::string& errPath,
+               bool wait) {
     const std::string in = errPath + ".in";
     std::ofstream(in) << input;
     args.insert(args.begin(), ProgramFolder() + "/carditem");
@@ -49,12 +49,14 @@ pid_t Carditem(std::vector<std::string> args, const std::string& input, const st
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) throw std::runtime_error("spawn");
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        throw std::runtime_error("spawn");
     posix_spawn_file_actions_destroy(&actions);
     if (wait) {
         int status = 0;
         waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("carditem " + args[1] + " failed");
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            throw std::runtime_error("carditem " + args[1] + " failed");
     }
     return pid;
 }
@@ -66,7 +68,8 @@ struct ServedDemo {
     pid_t server = -1;
 
     ServedDemo() {
-        folder = std::filesystem::temp_directory_path() / ("carditem-server-bench-" + std::to_string(getpid()));
+        folder =
+            std::filesystem::temp_directory_path() / ("carditem-server-bench-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder);
         const std::string db = (folder / "demo.db").string(), log = (folder / "serve.log").string();
         connect = "Provider=SQLite;Data Source=" + db;
@@ -81,8 +84,10 @@ struct ServedDemo {
             text << in.rdbuf();
             std::smatch match;
             const std::string s = text.str();
-            if (std::regex_search(s, match, listening)) url = "http://127.0.0.1:" + match[1].str();
-            else std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (std::regex_search(s, match, listening))
+                url = "http://127.0.0.1:" + match[1].str();
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         if (url.empty()) throw std::runtime_error("the server did not start");
     }
@@ -119,8 +124,8 @@ constexpr Call kGetList{"GetList", "[3]"};
 void InProcess(benchmark::State& state, Call call) {
     const auto args = nlohmann::ordered_json::parse(call.args);
     for (auto _ : state) {
-        const auto answer =
-            server::CallComponent("DOZUDCardItem.CardItemInfo", call.method, Demo().descriptor, args, Codec());
+        const auto answer = server::CallComponent("DOZUDCardItem.CardItemInfo", call.method,
+                                                  Demo().descriptor, args, Codec());
         if (answer.status != 200) state.SkipWithError(answer.body.c_str());
         benchmark::DoNotOptimize(answer.body.data());
     }
@@ -132,15 +137,16 @@ void OverHttp(benchmark::State& state, Call call) {
     httplib::Client client(Demo().url);
     client.set_keep_alive(true);
     client.set_tcp_nodelay(true);
-    const auto login = client.Post("/v1/login", nlohmann::json{{"user", "admin"}, {"password", kPassword}}.dump(),
-                                   "application/json");
+    const auto login = client.Post(
+        "/v1/login", nlohmann::json{{"user", "admin"}, {"password", kPassword}}.dump(), "application/json");
     if (!login || login->status != 200) {
         state.SkipWithError("login failed");
         for (auto _ : state) {
         }
         return;
     }
-    const httplib::Headers bearer{{"Authorization", "Bearer " + nlohmann::json::parse(login->body).at("token").get<std::string>()}};
+    const httplib::Headers bearer{
+        {"Authorization", "Bearer " + nlohmann::json::parse(login->body).at("token").get<std::string>()}};
     const std::string path = std::string("/v1/call/CardItemInfo/") + call.method;
     const std::string body = std::string(R"({"args":)") + call.args + "}";
     for (auto _ : state) {
@@ -156,7 +162,8 @@ void HealthOverHttp(benchmark::State& state) {
     client.set_keep_alive(true);
     client.set_tcp_nodelay(true);
     for (auto _ : state)
-        if (auto answer = client.Get("/v1/health"); !answer || answer->status != 200) state.SkipWithError("no health");
+        if (auto answer = client.Get("/v1/health"); !answer || answer->status != 200)
+            state.SkipWithError("no health");
     state.SetItemsProcessed(state.iterations());
 }
 

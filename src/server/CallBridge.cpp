@@ -11,7 +11,8 @@ using namespace automation;
 
 std::optional<std::string> ReachableProgId(const std::string& className) {
     for (const char* progId : {"DOZUDCardItem.CardItemInfo", "DOZUDCardItem.CardItemUpdate"}) {
-        const std::string_view shortName = std::string_view(progId).substr(std::string_view(progId).find('.') + 1);
+        const std::string_view shortName =
+            std::string_view(progId).substr(std::string_view(progId).find('.') + 1);
         if (EqualsNoCase(className, progId) || EqualsNoCase(className, shortName)) return std::string(progId);
     }
     return std::nullopt;

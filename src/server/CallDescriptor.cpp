@@ -29,9 +29,10 @@ OpenedSource OpenSource(const std::string& name, const std::string& connectStrin
     return source;
 }
 
-std::string BuildCallDescriptor(const OpenedSource& source, const Session& session, const std::string& language,
-                                const std::string& peer) {
-    return "ConnectString=" + DescriptorValue(source.connectString) + ";DBMS Name=" + DescriptorValue(source.dbmsName) +
+std::string BuildCallDescriptor(const OpenedSource& source, const Session& session,
+                                const std::string& language, const std::string& peer) {
+    return "ConnectString=" + DescriptorValue(source.connectString) +
+           ";DBMS Name=" + DescriptorValue(source.dbmsName) +
            ";DBMS Version=" + DescriptorValue(source.dbmsVersion) + ";LANGUAGE=" + DescriptorValue(language) +
            ";UserName=" + DescriptorValue(session.userName) + ";UserID=" + std::to_string(session.userId) +
            ";MachineName=" + DescriptorValue(peer) + ";IP=" + DescriptorValue(peer);

@@ -21,8 +21,8 @@ OpenedSource OpenSource(const std::string& name, const std::string& connectStrin
 // source's connection string and product, the session's user, the language (already checked),
 // and the peer's address for the operation log (as IP and as MachineName). Raises ComError
 // E_INVALIDARG when a value cannot be written in a descriptor (a "}").
-std::string BuildCallDescriptor(const OpenedSource& source, const Session& session, const std::string& language,
-                                const std::string& peer);
+std::string BuildCallDescriptor(const OpenedSource& source, const Session& session,
+                                const std::string& language, const std::string& peer);
 
 // The language code a caller asked for, in upper case, when it is one the suite knows (CHS, CHT,
 // EN); empty otherwise.

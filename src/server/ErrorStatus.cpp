@@ -14,14 +14,16 @@ int HttpStatusOf(const ComError& error) {
         case DISP_E_BADVARTYPE:
         case errTypeMismatch:
             return 400;
-        case E_ACCESSDENIED: return 403;
+        case E_ACCESSDENIED:
+            return 403;
         case DISP_E_UNKNOWNNAME:
         case DISP_E_MEMBERNOTFOUND:
             return 404;
         case 5:
         case -1:
             return 422;
-        default: break;
+        default:
+            break;
     }
     const auto status = static_cast<std::uint32_t>(number);
     if (status >= 0x80044040u && status <= 0x80044046u) return 422;

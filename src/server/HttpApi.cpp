@@ -29,7 +29,8 @@ std::string IsoTime(std::int64_t seconds) {
 std::string BearerToken(const httplib::Request& request) {
     const std::string header = request.get_header_value("Authorization");
     constexpr std::string_view scheme = "Bearer ";
-    if (header.size() <= scheme.size() || !automation::EqualsNoCase(header.substr(0, scheme.size()), scheme)) return {};
+    if (header.size() <= scheme.size() || !automation::EqualsNoCase(header.substr(0, scheme.size()), scheme))
+        return {};
     return header.substr(scheme.size());
 }
 
@@ -41,11 +42,16 @@ std::size_t HeaderBytes(const httplib::Request& request) {
 
 std::string DescriptionOfStatus(int status, const httplib::Request& request, const ServerConfig& config) {
     switch (status) {
-        case 400: return "The request is not well-formed HTTP";
-        case 404: return "No such resource: " + request.method + " " + request.path;
-        case 413: return "The request body is larger than " + std::to_string(config.maxBodyBytes) + " bytes";
-        case 431: return "The request headers are larger than " + std::to_string(config.maxHeaderBytes) + " bytes";
-        default: return "The request failed with HTTP status " + std::to_string(status);
+        case 400:
+            return "The request is not well-formed HTTP";
+        case 404:
+            return "No such resource: " + request.method + " " + request.path;
+        case 413:
+            return "The request body is larger than " + std::to_string(config.maxBodyBytes) + " bytes";
+        case 431:
+            return "The request headers are larger than " + std::to_string(config.maxHeaderBytes) + " bytes";
+        default:
+            return "The request failed with HTTP status " + std::to_string(status);
     }
 }
 
@@ -55,15 +61,16 @@ HttpApi::HttpApi(const ServerConfig& config, const std::vector<OpenedSource>& so
                  WorkerPool& workers, const RequestLog& log)
     : config_(config), codec_(std::move(codec)), workers_(workers), log_(log) {
     for (const auto& opened : sources)
-        sources_.push_back(std::make_unique<Source>(Source{opened, SessionStore(opened.connectString, config.sessionIdle),
-                                                           LoginThrottle(opened.connectString),
-                                                           PasswordStore(opened.connectString)}));
+        sources_.push_back(std::make_unique<Source>(
+            Source{opened, SessionStore(opened.connectString, config.sessionIdle),
+                   LoginThrottle(opened.connectString), PasswordStore(opened.connectString)}));
 }
 
 void HttpApi::Mount(httplib::Server& http) {
     http.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
         RequestLog::Begin();
-        if (HeaderBytes(request) <= config_.maxHeaderBytes) return httplib::Server::HandlerResponse::Unhandled;
+        if (HeaderBytes(request) <= config_.maxHeaderBytes)
+            return httplib::Server::HandlerResponse::Unhandled;
         Fail(response, 431, automation::E_INVALIDARG, DescriptionOfStatus(431, request, config_));
         return httplib::Server::HandlerResponse::Handled;
     });
@@ -87,26 +94,28 @@ void HttpApi::Mount(httplib::Server& http) {
     http.Post(R"(/v1/call/([^/]+)/([^/]+))", pooled(&HttpApi::Call));
     // What httplib answers by itself (an unknown path, a body over the limit, bad HTTP) gets the
     // JSON error body too.
-    http.set_error_handler(httplib::Server::HandlerWithResponse([this](const httplib::Request& request,
-                                                                       httplib::Response& response) {
-        if (!response.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-        Fail(response, response.status, response.status == 404 ? automation::DISP_E_MEMBERNOTFOUND : automation::E_INVALIDARG,
-             DescriptionOfStatus(response.status, request, config_));
-        return httplib::Server::HandlerResponse::Handled;
-    }));
-    http.set_exception_handler([this](const httplib::Request&, httplib::Response& response, std::exception_ptr error) {
-        std::string what = "unknown failure";
-        try {
-            std::rethrow_exception(error);
-        } catch (const ComError& e) {
-            Answer(response, 500, codec_.errorToJson(e));
-            return;
-        } catch (const std::exception& e) {
-            what = e.what();
-        } catch (...) {
-        }
-        Fail(response, 500, automation::E_FAIL, what);
-    });
+    http.set_error_handler(httplib::Server::HandlerWithResponse(
+        [this](const httplib::Request& request, httplib::Response& response) {
+            if (!response.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+            Fail(response, response.status,
+                 response.status == 404 ? automation::DISP_E_MEMBERNOTFOUND : automation::E_INVALIDARG,
+                 DescriptionOfStatus(response.status, request, config_));
+            return httplib::Server::HandlerResponse::Handled;
+        }));
+    http.set_exception_handler(
+        [this](const httplib::Request&, httplib::Response& response, std::exception_ptr error) {
+            std::string what = "unknown failure";
+            try {
+                std::rethrow_exception(error);
+            } catch (const ComError& e) {
+                Answer(response, 500, codec_.errorToJson(e));
+                return;
+            } catch (const std::exception& e) {
+                what = e.what();
+            } catch (...) {
+            }
+            Fail(response, 500, automation::E_FAIL, what);
+        });
     http.set_logger([this](const httplib::Request& request, const httplib::Response& response) {
         log_.Write(request.remote_addr, request.method, request.path, response.status);
     });
@@ -117,7 +126,8 @@ void HttpApi::Answer(httplib::Response& response, int status, const std::string&
     response.set_content(body, kJson);
 }
 
-void HttpApi::Fail(httplib::Response& response, int status, std::int32_t number, const std::string& description) const {
+void HttpApi::Fail(httplib::Response& response, int status, std::int32_t number,
+                   const std::string& description) const {
     Answer(response, status, codec_.errorToJson(ComError(number, kSource, description)));
 }
 
@@ -132,7 +142,8 @@ std::optional<Json> HttpApi::BodyObject(const httplib::Request& request, httplib
     try {
         body = Json::parse(request.body);
     } catch (const nlohmann::json::exception& e) {
-        Fail(response, 400, automation::E_INVALIDARG, std::string("The request body is not JSON: ") + e.what());
+        Fail(response, 400, automation::E_INVALIDARG,
+             std::string("The request body is not JSON: ") + e.what());
         return std::nullopt;
     }
     if (!body.is_object()) {
@@ -142,7 +153,8 @@ std::optional<Json> HttpApi::BodyObject(const httplib::Request& request, httplib
     return body;
 }
 
-std::optional<HttpApi::Caller> HttpApi::Authenticate(const httplib::Request& request, httplib::Response& response) {
+std::optional<HttpApi::Caller> HttpApi::Authenticate(const httplib::Request& request,
+                                                     httplib::Response& response) {
     const std::string token = BearerToken(request);
     std::optional<Caller> caller;
     if (SessionStore::IsTokenForm(token)) {
@@ -156,7 +168,8 @@ std::optional<HttpApi::Caller> HttpApi::Authenticate(const httplib::Request& req
     }
     if (!caller) {
         Fail(response, 401, automation::E_ACCESSDENIED,
-             token.empty() ? "Log in first: the request has no bearer token" : "The session token is not valid or has expired");
+             token.empty() ? "Log in first: the request has no bearer token"
+                           : "The session token is not valid or has expired");
         return std::nullopt;
     }
     RequestLog::Current().user = caller->session.userName;
@@ -172,10 +185,12 @@ void HttpApi::Login(const httplib::Request& request, httplib::Response& response
         if (!it->is_string()) return std::nullopt;
         return it->get<std::string>();
     };
-    const auto user = text("user"), password = text("password"), sourceName = text("source"), language = text("language");
+    const auto user = text("user"), password = text("password"), sourceName = text("source"),
+               language = text("language");
     if (!user || !password || !sourceName || !language || user->empty() || password->empty()) {
         Fail(response, 400, automation::E_INVALIDARG,
-             "A login takes {\"user\": text, \"password\": text, \"source\": optional text, \"language\": optional text}");
+             "A login takes {\"user\": text, \"password\": text, \"source\": optional text, \"language\": "
+             "optional text}");
         return;
     }
     RequestLog::Current().user = *user;
@@ -187,12 +202,15 @@ void HttpApi::Login(const httplib::Request& request, httplib::Response& response
     const Source* source = nullptr;
     if (sourceName->empty() && sources_.size() == 1) source = sources_.front().get();
     for (const auto& candidate : sources_)
-        if (!sourceName->empty() && automation::EqualsNoCase(candidate->opened.name, *sourceName)) source = candidate.get();
+        if (!sourceName->empty() && automation::EqualsNoCase(candidate->opened.name, *sourceName))
+            source = candidate.get();
     if (!source) {
         std::string names;
         for (const auto& candidate : sources_) names += (names.empty() ? "" : ", ") + candidate->opened.name;
         Fail(response, 400, automation::E_INVALIDARG,
-             (sourceName->empty() ? "Name a data source: " : "Unknown data source " + *sourceName + "; the sources are ") + names);
+             (sourceName->empty() ? "Name a data source: "
+                                  : "Unknown data source " + *sourceName + "; the sources are ") +
+                 names);
         return;
     }
 
@@ -204,8 +222,8 @@ void HttpApi::Login(const httplib::Request& request, httplib::Response& response
     }
     // An unknown user, or one without a password, costs the same time as a wrong password.
     const auto login = source->passwords.Find(*user);
-    const bool good =
-        login ? PasswordHash::Verify(*password, login->hash) : (PasswordHash::VerifyNothing(*password), false);
+    const bool good = login ? PasswordHash::Verify(*password, login->hash)
+                            : (PasswordHash::VerifyNothing(*password), false);
     if (!good) {
         source->throttle.RecordFailure(*user);
         Fail(response, 401, automation::E_ACCESSDENIED, "Wrong user name or password");
@@ -237,21 +255,24 @@ void HttpApi::Call(const httplib::Request& request, httplib::Response& response)
     if (!caller) return;
     const auto progId = ReachableProgId(className);
     if (!progId) {
-        Fail(response, 404, automation::CO_E_CLASSSTRING, "No class " + className + " can be called over the network");
+        Fail(response, 404, automation::CO_E_CLASSSTRING,
+             "No class " + className + " can be called over the network");
         return;
     }
     const auto body = BodyObject(request, response);
     if (!body) return;
     const auto args = body->find("args");
     if (args != body->end() && !args->is_array()) {
-        Fail(response, 400, automation::E_INVALIDARG, "\"args\" must be an array of the method's arguments after sDsn");
+        Fail(response, 400, automation::E_INVALIDARG,
+             "\"args\" must be an array of the method's arguments after sDsn");
         return;
     }
     std::string language = caller->session.language;
     if (const auto asked = body->find("language"); asked != body->end() && !asked->is_null()) {
         language = asked->is_string() ? KnownLanguage(asked->get<std::string>()) : std::string();
         if (language.empty()) {
-            Fail(response, 400, automation::E_INVALIDARG, "Unknown language " + asked->dump() + " (CHS, CHT or EN)");
+            Fail(response, 400, automation::E_INVALIDARG,
+                 "Unknown language " + asked->dump() + " (CHS, CHT or EN)");
             return;
         }
     }
@@ -259,7 +280,8 @@ void HttpApi::Call(const httplib::Request& request, httplib::Response& response)
     try {
         const std::string descriptor =
             BuildCallDescriptor(caller->source->opened, caller->session, language, request.remote_addr);
-        answer = CallComponent(*progId, method, descriptor, args == body->end() ? Json::array() : *args, codec_);
+        answer =
+            CallComponent(*progId, method, descriptor, args == body->end() ? Json::array() : *args, codec_);
     } catch (const ComError& e) {
         answer = {500, codec_.errorToJson(e)};
     }

@@ -1,10 +1,10 @@
 #pragma once
+#include <httplib.h>
+
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <httplib.h>
 
 #include "server/CallDescriptor.h"
 #include "server/LoginThrottle.h"
@@ -30,13 +30,13 @@ namespace server {
 // {"error": {...}} in the codec's form. Mount it on one httplib server, which then calls it from
 // its connection threads; the API must outlive that server's listening.
 class HttpApi {
-public:
+  public:
     HttpApi(const ServerConfig& config, const std::vector<OpenedSource>& sources, ValueCodec codec,
             WorkerPool& workers, const RequestLog& log);
 
     void Mount(httplib::Server& http);
 
-private:
+  private:
     struct Source {
         OpenedSource opened;
         SessionStore sessions;
@@ -56,9 +56,11 @@ private:
     // The caller of the request's bearer token; answers 401 and nothing when it has none or a dead one.
     std::optional<Caller> Authenticate(const httplib::Request& request, httplib::Response& response);
     // The request's body as a JSON object, within the depth limit; answers 400 and nothing otherwise.
-    std::optional<nlohmann::ordered_json> BodyObject(const httplib::Request& request, httplib::Response& response) const;
+    std::optional<nlohmann::ordered_json> BodyObject(const httplib::Request& request,
+                                                     httplib::Response& response) const;
     void Answer(httplib::Response& response, int status, const std::string& body) const;
-    void Fail(httplib::Response& response, int status, std::int32_t number, const std::string& description) const;
+    void Fail(httplib::Response& response, int status, std::int32_t number,
+              const std::string& description) const;
 
     const ServerConfig& config_;
     std::vector<std::unique_ptr<Source>> sources_;

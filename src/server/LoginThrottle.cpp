@@ -12,7 +12,8 @@ namespace {
 constexpr const char* kSource = "carditem.serve";
 
 std::int64_t Now() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -24,8 +25,9 @@ LoginThrottle::LoginThrottle(std::string connectString, int limit, std::chrono::
 std::int64_t LoginThrottle::SecondsUntilAllowed(std::string_view userName) const {
     const std::int64_t now = Now();
     host::SuiteDatabase db(connectString_, kSource);
-    const auto rows = db.Query("SELECT FTime FROM t_LoginFailure WHERE FUserName = ? AND FTime > ? ORDER BY FTime DESC",
-                               {Variant(automation::LowerAscii(userName)), Variant(now - window_.count())});
+    const auto rows =
+        db.Query("SELECT FTime FROM t_LoginFailure WHERE FUserName = ? AND FTime > ? ORDER BY FTime DESC",
+                 {Variant(automation::LowerAscii(userName)), Variant(now - window_.count())});
     if (rows->RowCount() < static_cast<std::size_t>(limit_)) return 0;
     // The attempt is allowed again once fewer than `limit` failures remain in the window.
     const std::int64_t leaves = rows->At(static_cast<std::size_t>(limit_) - 1, 0).ToInt64() + window_.count();

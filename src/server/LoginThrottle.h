@@ -8,10 +8,10 @@ namespace server {
 // Failed logins per user name, kept in the data source's database (t_LoginFailure) so that every
 // server process of that database counts them together: after `limit` failures of one name
 // within `window`, further attempts for that name are refused until fewer than `limit` of its
-// failures lie within the window. Names count without regard to ASCII case. Opens a connection per operation; any
-// thread.
+// failures lie within the window. Names count without regard to ASCII case. Opens a connection per operation;
+// any thread.
 class LoginThrottle {
-public:
+  public:
     explicit LoginThrottle(std::string connectString, int limit = 5,
                            std::chrono::seconds window = std::chrono::seconds(60));
 
@@ -21,7 +21,7 @@ public:
     // A successful login forgets the name's failures.
     void Forget(std::string_view userName) const;
 
-private:
+  private:
     std::string connectString_;
     int limit_;
     std::chrono::seconds window_;

@@ -11,7 +11,8 @@ constexpr const char* kSource = "carditem.passwd";
 
 void StartSodium() {
     static const bool started = [] {
-        if (sodium_init() < 0) throw automation::ComError(automation::E_FAIL, kSource, "libsodium did not start");
+        if (sodium_init() < 0)
+            throw automation::ComError(automation::E_FAIL, kSource, "libsodium did not start");
         return true;
     }();
     (void)started;
@@ -31,7 +32,8 @@ const std::string& DecoyHash() {
 
 std::string PasswordHash::Make(std::string_view password) {
     StartSodium();
-    if (password.empty()) throw automation::ComError(automation::E_INVALIDARG, kSource, "The password is empty");
+    if (password.empty())
+        throw automation::ComError(automation::E_INVALIDARG, kSource, "The password is empty");
     char hash[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)

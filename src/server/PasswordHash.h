@@ -7,7 +7,7 @@ namespace server {
 // Salted slow password hashes: argon2id through libsodium, in its self-describing string form
 // (algorithm, cost, salt and hash). Any thread.
 class PasswordHash {
-public:
+  public:
     // A new hash of the password with a fresh random salt. Raises ComError E_FAIL when the hash
     // cannot be made (out of memory) and E_INVALIDARG for an empty password.
     static std::string Make(std::string_view password);

@@ -15,7 +15,8 @@ constexpr const char* kSource = "carditem.passwd";
 void PasswordStore::SetPassword(std::string_view userName, std::string_view password) const {
     const std::string hash = PasswordHash::Make(password);
     host::SuiteDatabase db(connectString_, kSource);
-    const auto user = db.Query("SELECT FUserID FROM t_User WHERE FName = ?", {Variant(std::string(userName))});
+    const auto user =
+        db.Query("SELECT FUserID FROM t_User WHERE FName = ?", {Variant(std::string(userName))});
     if (user->RowCount() == 0)
         throw automation::ComError(automation::E_INVALIDARG, kSource,
                                    "The database has no user named " + std::string(userName));
@@ -27,7 +28,8 @@ void PasswordStore::SetPassword(std::string_view userName, std::string_view pass
 std::optional<PasswordStore::Login> PasswordStore::Find(std::string_view userName) const {
     host::SuiteDatabase db(connectString_, "carditem.serve");
     const auto rows = db.Query(
-        "SELECT u.FUserID, u.FName, p.FHash FROM t_User u INNER JOIN t_UserPassword p ON p.FUserID = u.FUserID "
+        "SELECT u.FUserID, u.FName, p.FHash FROM t_User u INNER JOIN t_UserPassword p ON p.FUserID = "
+        "u.FUserID "
         "WHERE u.FName = ?",
         {Variant(std::string(userName))});
     if (rows->RowCount() == 0) return std::nullopt;

@@ -9,7 +9,7 @@ namespace server {
 // The password hashes of a suite database's users (t_UserPassword, keyed by t_User's number).
 // Opens a connection of the data-access layer per operation; any thread.
 class PasswordStore {
-public:
+  public:
     explicit PasswordStore(std::string connectString) : connectString_(std::move(connectString)) {}
 
     // A user as t_User names it, with the stored hash.
@@ -26,7 +26,7 @@ public:
     // user is unknown or has no password.
     std::optional<Login> Find(std::string_view userName) const;
 
-private:
+  private:
     std::string connectString_;
 };
 

@@ -2,9 +2,8 @@
 
 #include <ctime>
 #include <mutex>
-#include <ostream>
-
 #include <nlohmann/json.hpp>
+#include <ostream>
 
 namespace server {
 namespace {
@@ -52,7 +51,8 @@ void RequestLog::Write(const std::string& peer, const std::string& method, const
 }
 
 void RequestLog::Event(const std::string& event, const std::string& details) const {
-    Line("{\"time\":\"" + UtcNow() + "\",\"event\":" + Quoted(event) + (details.empty() ? "" : "," + details) + "}");
+    Line("{\"time\":\"" + UtcNow() + "\",\"event\":" + Quoted(event) +
+         (details.empty() ? "" : "," + details) + "}");
 }
 
 void RequestLog::Line(const std::string& text) const {

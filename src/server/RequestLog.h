@@ -10,7 +10,7 @@ namespace server {
 // carries no password, token or connection string, and it adds none. Lines of concurrent
 // requests never interleave; any thread.
 class RequestLog {
-public:
+  public:
     explicit RequestLog(std::ostream& out) : out_(out) {}
 
     // What a request's handling learnt about it, kept per thread (httplib serves a connection's
@@ -28,7 +28,7 @@ public:
     // fields of `details`, a JSON object's members without braces (may be empty).
     void Event(const std::string& event, const std::string& details = {}) const;
 
-private:
+  private:
     void Line(const std::string& text) const;
     std::ostream& out_;
 };

@@ -1,7 +1,8 @@
 #include "server/ServerConfig.h"
 
-#include <set>
 #include <toml++/toml.h>
+
+#include <set>
 
 #include "automation/ComError.h"
 #include "automation/NoCase.h"
@@ -16,7 +17,7 @@ constexpr const char* kSource = "carditem.serve";
 }
 
 class Reader {
-public:
+  public:
     explicit Reader(const std::string& path) : path_(path) {}
 
     std::string Text(const toml::node& node, const std::string& key) const {
@@ -34,7 +35,7 @@ public:
     }
     std::string Where(const std::string& key) const { return "In " + path_ + ": " + key; }
 
-private:
+  private:
     std::string path_;
 };
 
@@ -76,23 +77,36 @@ void LoadServerConfig(const std::string& path, ServerConfig& config) {
     const Reader reader(path);
     for (const auto& [key, value] : root) {
         const std::string name(key.str());
-        if (name == "listen") config.listen = reader.Text(value, name);
-        else if (name == "tls_cert") config.tlsCert = reader.Text(value, name);
-        else if (name == "tls_key") config.tlsKey = reader.Text(value, name);
-        else if (name == "insecure_http") config.insecureHttp = reader.Flag(value, name);
-        else if (name == "workers") config.workers = reader.Count(value, name);
-        else if (name == "connections") config.connections = reader.Count(value, name);
-        else if (name == "max_body_bytes") config.maxBodyBytes = reader.Count(value, name);
-        else if (name == "max_json_depth") config.maxJsonDepth = reader.Count(value, name);
-        else if (name == "max_header_bytes") config.maxHeaderBytes = reader.Count(value, name);
-        else if (name == "keep_alive_seconds") config.keepAlive = std::chrono::seconds(reader.Count(value, name));
-        else if (name == "session_idle_seconds") config.sessionIdle = std::chrono::seconds(reader.Count(value, name));
-        else if (name == "stop_grace_seconds") config.stopGrace = std::chrono::seconds(reader.Count(value, name));
+        if (name == "listen")
+            config.listen = reader.Text(value, name);
+        else if (name == "tls_cert")
+            config.tlsCert = reader.Text(value, name);
+        else if (name == "tls_key")
+            config.tlsKey = reader.Text(value, name);
+        else if (name == "insecure_http")
+            config.insecureHttp = reader.Flag(value, name);
+        else if (name == "workers")
+            config.workers = reader.Count(value, name);
+        else if (name == "connections")
+            config.connections = reader.Count(value, name);
+        else if (name == "max_body_bytes")
+            config.maxBodyBytes = reader.Count(value, name);
+        else if (name == "max_json_depth")
+            config.maxJsonDepth = reader.Count(value, name);
+        else if (name == "max_header_bytes")
+            config.maxHeaderBytes = reader.Count(value, name);
+        else if (name == "keep_alive_seconds")
+            config.keepAlive = std::chrono::seconds(reader.Count(value, name));
+        else if (name == "session_idle_seconds")
+            config.sessionIdle = std::chrono::seconds(reader.Count(value, name));
+        else if (name == "stop_grace_seconds")
+            config.stopGrace = std::chrono::seconds(reader.Count(value, name));
         else if (name == "source") {
             const toml::array* sources = value.as_array();
             if (!sources) Bad(reader.Where(name) + " must be an array of tables ([[source]])");
             config.sources.clear();
-            for (std::size_t i = 0; i < sources->size(); ++i) config.sources.push_back(ReadSource(reader, (*sources)[i], i));
+            for (std::size_t i = 0; i < sources->size(); ++i)
+                config.sources.push_back(ReadSource(reader, (*sources)[i], i));
         } else {
             Bad(reader.Where(name) + " is not a setting of the server");
         }
@@ -100,14 +114,17 @@ void LoadServerConfig(const std::string& path, ServerConfig& config) {
 }
 
 void CheckServerConfig(const ServerConfig& config) {
-    if (config.sources.empty()) Bad("No data source: give --db, --connect or a configuration with [[source]]");
+    if (config.sources.empty())
+        Bad("No data source: give --db, --connect or a configuration with [[source]]");
     std::set<std::string> names;
     for (const auto& source : config.sources)
-        if (!names.insert(automation::LowerAscii(source.name)).second) Bad("Two data sources are named " + source.name);
+        if (!names.insert(automation::LowerAscii(source.name)).second)
+            Bad("Two data sources are named " + source.name);
     if (config.tlsCert.empty() != config.tlsKey.empty()) Bad("TLS needs both a certificate and a key");
     if (config.connections == 0 || config.maxBodyBytes == 0 || config.maxJsonDepth == 0 ||
         config.maxHeaderBytes == 0 || config.sessionIdle.count() == 0)
-        Bad("connections, max_body_bytes, max_json_depth, max_header_bytes and session_idle_seconds must be above 0");
+        Bad("connections, max_body_bytes, max_json_depth, max_header_bytes and session_idle_seconds must be "
+            "above 0");
 }
 
 }  // namespace server

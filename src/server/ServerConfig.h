@@ -17,17 +17,17 @@ struct DataSource {
 // then read only.
 struct ServerConfig {
     std::string listen = "127.0.0.1:8080";  // HOST:PORT; port 0 takes a free one
-    std::vector<DataSource> sources;         // the first is the default when it is the only one
-    std::string tlsCert, tlsKey;             // PEM files; both or neither
-    bool insecureHttp = false;               // allows plain HTTP on an address outside loopback
-    std::size_t workers = 0;                 // threads that run calls; 0: twice the cores
-    std::size_t connections = 64;            // connections served at once
+    std::vector<DataSource> sources;        // the first is the default when it is the only one
+    std::string tlsCert, tlsKey;            // PEM files; both or neither
+    bool insecureHttp = false;              // allows plain HTTP on an address outside loopback
+    std::size_t workers = 0;                // threads that run calls; 0: twice the cores
+    std::size_t connections = 64;           // connections served at once
     std::size_t maxBodyBytes = 1 << 20;
     std::size_t maxJsonDepth = 64;
     std::size_t maxHeaderBytes = 8192;
-    std::chrono::seconds keepAlive{5};       // how long an idle connection is kept open
+    std::chrono::seconds keepAlive{5};  // how long an idle connection is kept open
     std::chrono::seconds sessionIdle{30 * 60};
-    std::chrono::seconds stopGrace{30};      // how long a stop waits for the calls in flight
+    std::chrono::seconds stopGrace{30};  // how long a stop waits for the calls in flight
 };
 
 // Reads a TOML file into `config`, over the values it holds already. Keys: listen, tls_cert,

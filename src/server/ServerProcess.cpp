@@ -1,8 +1,8 @@
 #include "server/ServerProcess.h"
 
 #include <pthread.h>
-#include <sys/socket.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -28,14 +28,15 @@ constexpr const char* kSource = "carditem.serve";
 std::unique_ptr<httplib::Server> MakeHttpServer(const ServerConfig& config) {
     if (config.tlsCert.empty()) return std::make_unique<httplib::Server>();
     auto server = std::make_unique<httplib::SSLServer>(config.tlsCert.c_str(), config.tlsKey.c_str());
-    if (!server->is_valid()) Refuse("Cannot use the TLS certificate " + config.tlsCert + " with the key " + config.tlsKey);
+    if (!server->is_valid())
+        Refuse("Cannot use the TLS certificate " + config.tlsCert + " with the key " + config.tlsKey);
     return server;
 }
 
 // Waits for SIGTERM or SIGINT (blocked in every thread, taken here with sigwait) and stops the
 // server; then gives the calls in flight the grace time before it ends the process.
 class SignalWatch {
-public:
+  public:
     SignalWatch(httplib::Server& http, const RequestLog& log, std::chrono::seconds grace)
         : http_(http), log_(log), grace_(grace), thread_([this] { Watch(); }) {}
 
@@ -50,7 +51,7 @@ public:
         thread_.join();
     }
 
-private:
+  private:
     void Watch() {
         sigset_t signals;
         sigemptyset(&signals);
@@ -62,7 +63,8 @@ private:
         if (finished_) return;
         signalled_ = true;
         lock.unlock();
-        log_.Event("stopping", std::string("\"signal\":\"") + (signal == SIGINT ? "SIGINT" : "SIGTERM") + "\"");
+        log_.Event("stopping",
+                   std::string("\"signal\":\"") + (signal == SIGINT ? "SIGINT" : "SIGTERM") + "\"");
         http_.stop();
         lock.lock();
         if (!done_.wait_for(lock, grace_, [this] { return finished_; })) {
@@ -104,7 +106,8 @@ int RunServer(const ServerConfig& config, const ValueCodec& codec, std::ostream&
     PasswordHash::VerifyNothing("");  // makes the decoy hash now rather than at the first bad login
 
     const RequestLog log(logStream);
-    const std::size_t workers = config.workers ? config.workers : 2 * std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t workers =
+        config.workers ? config.workers : 2 * std::max(1u, std::thread::hardware_concurrency());
     WorkerPool pool(workers);
     auto http = MakeHttpServer(config);
     http->new_task_queue = [&config] { return new httplib::ThreadPool(config.connections); };
@@ -124,13 +127,15 @@ int RunServer(const ServerConfig& config, const ValueCodec& codec, std::ostream&
 
     const int port = address.port == 0 ? http->bind_to_any_port(address.host)
                                        : (http->bind_to_port(address.host, address.port) ? address.port : -1);
-    if (port < 0 || listener < 0 || ::listen(listener, SOMAXCONN) != 0) Refuse("Cannot listen on " + config.listen);
+    if (port < 0 || listener < 0 || ::listen(listener, SOMAXCONN) != 0)
+        Refuse("Cannot listen on " + config.listen);
     nlohmann::json names = nlohmann::json::array();
     for (const auto& source : sources) names.push_back(source.name);
-    log.Event("listening", "\"host\":" + nlohmann::json(address.host).dump() + ",\"port\":" + std::to_string(port) +
-                               ",\"tls\":" + (config.tlsCert.empty() ? "false" : "true") +
-                               ",\"workers\":" + std::to_string(workers) + ",\"sources\":" +
-                               names.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    log.Event("listening",
+              "\"host\":" + nlohmann::json(address.host).dump() + ",\"port\":" + std::to_string(port) +
+                  ",\"tls\":" + (config.tlsCert.empty() ? "false" : "true") +
+                  ",\"workers\":" + std::to_string(workers) +
+                  ",\"sources\":" + names.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 
     SignalWatch watch(*http, log, config.stopGrace);
     http->listen_after_bind();

@@ -20,7 +20,8 @@ constexpr std::string_view kHeading = "-- Network server: passwords, sessions, f
 std::string_view ServerSection(std::string_view script) {
     const auto at = script.find(kHeading);
     if (at == std::string_view::npos)
-        throw automation::ComError(automation::E_FAIL, kSource, "The built-in schema has no network server section");
+        throw automation::ComError(automation::E_FAIL, kSource,
+                                   "The built-in schema has no network server section");
     return script.substr(at);
 }
 
@@ -32,17 +33,18 @@ void EnsureServerTables(std::string_view connectString) {
         try {
             ado::postgres::RunScript(parsed, ServerSection(host::PostgresSchemaScript()));
         } catch (const ado::ProviderError& e) {
-            throw automation::ComError(automation::E_FAIL, kSource,
-                                       "Cannot create the server's tables in " + ado::postgres::Describe(parsed) +
-                                           ": " + e.what());
+            throw automation::ComError(
+                automation::E_FAIL, kSource,
+                "Cannot create the server's tables in " + ado::postgres::Describe(parsed) + ": " + e.what());
         }
         return;
     }
     const std::filesystem::path path = host::SqliteDatabasePath(connectString, kSource);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
-        throw automation::ComError(automation::E_INVALIDARG, kSource,
-                                   "The database " + path.string() + " does not exist; create it with carditem init");
+        throw automation::ComError(
+            automation::E_INVALIDARG, kSource,
+            "The database " + path.string() + " does not exist; create it with carditem init");
     host::SqliteFile db(path, host::SqliteFile::Mode::Create, kSource);
     db.SetBusyTimeout(30000);
     host::SqliteFile::WriteTransaction transaction(db);

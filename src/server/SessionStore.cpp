@@ -17,7 +17,8 @@ constexpr std::size_t kTokenBytes = 32;
 constexpr std::size_t kTokenLength = 43;  // base64 of 32 bytes without padding
 
 std::int64_t Now() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -36,8 +37,8 @@ SessionStore::SessionStore(std::string connectString, std::chrono::seconds idle)
 
 bool SessionStore::IsTokenForm(std::string_view text) {
     return text.size() == kTokenLength && std::all_of(text.begin(), text.end(), [](char c) {
-               return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                      c == '_';
+               return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                      c == '-' || c == '_';
            });
 }
 
@@ -54,8 +55,8 @@ std::string SessionStore::Open(Session& session) const {
     db.Execute(
         "INSERT INTO t_ServerSession (FTokenHash, FUserID, FUserName, FSource, FLanguage, FExpires) "
         "VALUES (?, ?, ?, ?, ?, ?)",
-        {Variant(TokenHash(token)), Variant(session.userId), Variant(session.userName), Variant(session.source),
-         Variant(session.language), Variant(session.expires)});
+        {Variant(TokenHash(token)), Variant(session.userId), Variant(session.userName),
+         Variant(session.source), Variant(session.language), Variant(session.expires)});
     return token;
 }
 

@@ -11,8 +11,8 @@ namespace server {
 struct Session {
     std::int32_t userId = 0;
     std::string userName;
-    std::string source;    // the data source's name
-    std::string language;  // CHS, CHT or EN
+    std::string source;        // the data source's name
+    std::string language;      // CHS, CHT or EN
     std::int64_t expires = 0;  // seconds since 1970, UTC
 };
 
@@ -23,7 +23,7 @@ struct Session {
 // calls in a row cost no write each). Opens a connection of the data-access layer per operation;
 // any thread.
 class SessionStore {
-public:
+  public:
     SessionStore(std::string connectString, std::chrono::seconds idle);
 
     // A new session: answers the token, which exists only in the answer.
@@ -37,7 +37,7 @@ public:
     // Whether text has the form of a token (so that anything else is refused unread).
     static bool IsTokenForm(std::string_view text);
 
-private:
+  private:
     std::string connectString_;
     std::chrono::seconds idle_;
 };

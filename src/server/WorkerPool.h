@@ -14,7 +14,7 @@ namespace server {
 // Run blocks its caller until the job has run there and passes its exception on. The destructor
 // runs the jobs already queued, then joins. Run may be called from any thread.
 class WorkerPool {
-public:
+  public:
     explicit WorkerPool(std::size_t threads);
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
@@ -23,7 +23,7 @@ public:
     std::size_t Size() const { return threads_.size(); }
     void Run(const std::function<void()>& job);
 
-private:
+  private:
     void Work();
 
     std::mutex mutex_;

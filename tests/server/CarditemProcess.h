@@ -25,7 +25,7 @@ ToolResult RunCarditem(const std::vector<std::string>& args, const std::string& 
 // constructor waits for the "listening" line (or the program's end); the destructor kills a
 // server still running. One thread at a time.
 class ServeProcess {
-public:
+  public:
     explicit ServeProcess(const std::vector<std::string>& args);
     ~ServeProcess();
     ServeProcess(const ServeProcess&) = delete;
@@ -42,7 +42,7 @@ public:
     // Waits for the end of a server that ends by itself (one that refused to start).
     int Wait();
 
-private:
+  private:
     pid_t pid_ = -1;
     int port_ = 0;
     int exitCode_ = -1;

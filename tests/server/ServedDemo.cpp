@@ -11,8 +11,10 @@ std::unique_ptr<testsupport::ScratchDatabase> MakeDemoDatabase() {
     const std::string cs = database->ConnectString();
     const ToolResult init = RunCarditem({"init", "--connect", cs, "--demo"});
     EXPECT_EQ(init.exitCode, 0) << init.err;
-    for (const auto& [user, password] : {std::pair{"admin", kAdminPassword}, std::pair{"clerk", kClerkPassword}}) {
-        const ToolResult passwd = RunCarditem({"passwd", user, "--connect", cs}, std::string(password) + "\n");
+    for (const auto& [user, password] :
+         {std::pair{"admin", kAdminPassword}, std::pair{"clerk", kClerkPassword}}) {
+        const ToolResult passwd =
+            RunCarditem({"passwd", user, "--connect", cs}, std::string(password) + "\n");
         EXPECT_EQ(passwd.exitCode, 0) << passwd.err;
     }
     return database;
@@ -32,18 +34,21 @@ ApiClient::~ApiClient() = default;
 
 HttpAnswer ApiClient::Get(const std::string& path) {
     auto answer = impl_->client.Get(path.c_str());
-    return answer ? HttpAnswer{answer->status, answer->body} : HttpAnswer{0, httplib::to_string(answer.error())};
+    return answer ? HttpAnswer{answer->status, answer->body}
+                  : HttpAnswer{0, httplib::to_string(answer.error())};
 }
 
 HttpAnswer ApiClient::Post(const std::string& path, const std::string& body, const std::string& token) {
     httplib::Headers headers;
     if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
     auto answer = impl_->client.Post(path.c_str(), headers, body, "application/json");
-    return answer ? HttpAnswer{answer->status, answer->body} : HttpAnswer{0, httplib::to_string(answer.error())};
+    return answer ? HttpAnswer{answer->status, answer->body}
+                  : HttpAnswer{0, httplib::to_string(answer.error())};
 }
 
 std::string ApiClient::Login(const std::string& user, const std::string& password) {
-    const HttpAnswer answer = Post("/v1/login", nlohmann::json{{"user", user}, {"password", password}}.dump());
+    const HttpAnswer answer =
+        Post("/v1/login", nlohmann::json{{"user", user}, {"password", password}}.dump());
     EXPECT_EQ(answer.status, 200) << answer.body;
     if (answer.status != 200) return {};
     return nlohmann::json::parse(answer.body).at("token").get<std::string>();

@@ -24,7 +24,7 @@ struct HttpAnswer {
 
 // One client of a server with keep-alive; one thread at a time.
 class ApiClient {
-public:
+  public:
     explicit ApiClient(std::string url);
     ~ApiClient();
 
@@ -35,7 +35,7 @@ public:
     HttpAnswer Call(const std::string& token, const std::string& cls, const std::string& method,
                     const std::string& argsJson);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -3,9 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <thread>
-
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "ServedDemo.h"
 
@@ -18,7 +17,7 @@ using servertest::ToolResult;
 using Json = nlohmann::json;
 
 class ServerApiTest : public testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         database_ = servertest::MakeDemoDatabase();
         server_ = std::make_unique<servertest::ServeProcess>(
@@ -54,11 +53,12 @@ TEST_F(ServerApiTest, HealthNeedsNoLoginAndALoginAnswersItsSession) {
     EXPECT_EQ(health.status, 200);
     EXPECT_EQ(health.body, R"({"status":"ok"})");
 
-    const HttpAnswer login = client_->Post("/v1/login", R"({"user":"CLERK","password":"clerk pass 2","language":"en"})");
+    const HttpAnswer login =
+        client_->Post("/v1/login", R"({"user":"CLERK","password":"clerk pass 2","language":"en"})");
     ASSERT_EQ(login.status, 200) << login.body;
     const Json session = Json::parse(login.body);
     EXPECT_EQ(session.at("token").get<std::string>().size(), 43u);  // 256 bits in URL-safe base64
-    EXPECT_EQ(session.at("user"), "clerk");                           // as the database spells it
+    EXPECT_EQ(session.at("user"), "clerk");                         // as the database spells it
     EXPECT_EQ(session.at("source"), "default");
     EXPECT_EQ(session.at("language"), "EN");
     EXPECT_EQ(session.at("expires").get<std::string>().size(), 20u);  // YYYY-MM-DDTHH:MM:SSZ
@@ -79,7 +79,8 @@ TEST_F(ServerApiTest, HealthNeedsNoLoginAndALoginAnswersItsSession) {
 }
 
 TEST_F(ServerApiTest, AWrongUserAndAWrongPasswordAnswerAlike) {
-    database_->Run("INSERT INTO t_User (FUserID, FName, FDescription, FAdministrator) VALUES (77, 'nopass', 'x', 1)");
+    database_->Run(
+        "INSERT INTO t_User (FUserID, FName, FDescription, FAdministrator) VALUES (77, 'nopass', 'x', 1)");
     const std::string cases[] = {
         R"({"user":"admin","password":"wrong"})",
         R"({"user":"nobody","password":"admin pass 1"})",
@@ -147,7 +148,8 @@ TEST_F(ServerApiTest, MaintenanceMethodsChangeTheDatabaseAndTheClerkIsDenied) {
     EXPECT_EQ(database_->Rows("SELECT FUserName, FIP FROM t_Log WHERE FID = (SELECT MAX(FID) FROM t_Log)"),
               (std::vector<std::vector<std::string>>{{"admin", "127.0.0.1"}}));
 
-    const std::string group = R"({"FGroupID":6,"FFieldId":)" + id + R"(,"FGroupName":"机器设备","FShowName":"Net item 2"})";
+    const std::string group =
+        R"({"FGroupID":6,"FFieldId":)" + id + R"(,"FGroupName":"机器设备","FShowName":"Net item 2"})";
     struct Step {
         std::string method, args;
         int status;
@@ -161,19 +163,21 @@ TEST_F(ServerApiTest, MaintenanceMethodsChangeTheDatabaseAndTheClerkIsDenied) {
     for (const auto& step : steps) {
         SCOPED_TRACE(step.method);
         EXPECT_EQ(client_->Call(clerk, "CardItemUpdate", step.method, step.args).status, 403);
-        const HttpAnswer answer = client_->Call(admin, "DOZUDCardItem.CardItemUpdate", step.method, step.args);
+        const HttpAnswer answer =
+            client_->Call(admin, "DOZUDCardItem.CardItemUpdate", step.method, step.args);
         EXPECT_EQ(answer.status, step.status) << answer.body;
     }
     EXPECT_EQ(database_->Scalar("SELECT COUNT(*) FROM T_FaCardItemDefine WHERE FID = " + id), "0");
 
-    const HttpAnswer bill =
-        client_->Call(admin, "CardItemUpdate", "DeviceCreate", R"([{"FShowName":"Net bill","FType":1,"FSize":20}])");
+    const HttpAnswer bill = client_->Call(admin, "CardItemUpdate", "DeviceCreate",
+                                          R"([{"FShowName":"Net bill","FType":1,"FSize":20}])");
     ASSERT_EQ(bill.status, 200) << bill.body;
     const std::string billId = std::to_string(Json::parse(bill.body).at("result").get<int>());
     const std::string billGroup =
         R"({"FGroupID":6,"FFieldId":)" + billId + R"(,"FGroupName":"机器设备","FShowName":"Net bill 2"})";
     const Step billSteps[] = {
-        {"DeviceUpdate", "[" + billId + R"(,{"FShowName":"Net bill 2","FType":1,"FSize":30,"FFull":0})" + "]", 200},
+        {"DeviceUpdate", "[" + billId + R"(,{"FShowName":"Net bill 2","FType":1,"FSize":30,"FFull":0})" + "]",
+         200},
         {"CreateDeviceGroupItem", "[" + billGroup + "]", 200},
         {"DeleteDeviceGroupItem", "[" + billGroup + "]", 200},
         {"DeleteDeviceItem", "[" + billId + "]", 200},
@@ -198,14 +202,19 @@ TEST_F(ServerApiTest, ErrorsAnswerTheirStatuses) {
         {"args not an array", "/v1/call/CardItemInfo/GetDetail", R"({"args":1})", 400, "0x80070057"},
         {"body not an object", "/v1/call/CardItemInfo/GetDetail", "[1]", 400, "0x80070057"},
         {"too few arguments", "/v1/call/CardItemInfo/GetDetail", R"({"args":[]})", 400, "0x8002000E"},
-        {"too many arguments", "/v1/call/CardItemInfo/GetDetail", R"({"args":[1,false,3,4]})", 400, "0x8002000E"},
+        {"too many arguments", "/v1/call/CardItemInfo/GetDetail", R"({"args":[1,false,3,4]})", 400,
+         "0x8002000E"},
         {"wrong type", "/v1/call/CardItemInfo/GetDetail", R"({"args":["one"]})", 400, nullptr},
-        {"unreadable value form", "/v1/call/CardItemInfo/GetDetail", R"({"args":[{"$date":"soon"}]})", 400, "0x80070057"},
-        {"unknown language", "/v1/call/CardItemInfo/GetDetail", R"({"args":[1],"language":"FR"})", 400, nullptr},
+        {"unreadable value form", "/v1/call/CardItemInfo/GetDetail", R"({"args":[{"$date":"soon"}]})", 400,
+         "0x80070057"},
+        {"unknown language", "/v1/call/CardItemInfo/GetDetail", R"({"args":[1],"language":"FR"})", 400,
+         nullptr},
         {"unknown method", "/v1/call/CardItemInfo/DropEverything", R"({"args":[]})", 404, "0x80020006"},
         {"a property is no method", "/v1/call/CardItemUpdate/Dispatch", R"({"args":[]})", 404, nullptr},
-        {"host service", "/v1/call/QAVBase.SecurityInfo/GetCurrentUserID", R"({"args":[]})", 404, "0x800401F3"},
-        {"the runtime's classes", "/v1/call/MTxSpm.SharedPropertyGroupManager.1/CreatePropertyGroup", "{}", 404, nullptr},
+        {"host service", "/v1/call/QAVBase.SecurityInfo/GetCurrentUserID", R"({"args":[]})", 404,
+         "0x800401F3"},
+        {"the runtime's classes", "/v1/call/MTxSpm.SharedPropertyGroupManager.1/CreatePropertyGroup", "{}",
+         404, nullptr},
         {"business error", "/v1/call/CardItemInfo/GetDetail", R"({"args":[99999]})", 422, "0x800A0005"},
         {"in use (-1)", "/v1/call/CardItemUpdate/DeleteDeviceGroupItem",
          R"({"args":[{"FGroupID":6,"FFieldId":1,"FGroupName":"x","FShowName":"y"}]})", 422, "0xFFFFFFFF"},
@@ -216,13 +225,15 @@ TEST_F(ServerApiTest, ErrorsAnswerTheirStatuses) {
         const HttpAnswer answer = client_->Post(c.path, c.body, token);
         EXPECT_EQ(answer.status, c.status) << answer.body;
         const Json error = ErrorOf(answer);
-        EXPECT_TRUE(error.contains("number") && error.contains("source") && error.contains("description")) << answer.body;
+        EXPECT_TRUE(error.contains("number") && error.contains("source") && error.contains("description"))
+            << answer.body;
         if (c.statusCode) {
             EXPECT_EQ(error.at("status"), c.statusCode) << answer.body;
         }
     }
     // A login with fields of the wrong type or none.
-    for (const char* body : {R"({"user":"admin"})", R"({"user":1,"password":"x"})", R"({"user":"admin","password":"x","source":"other"})"})
+    for (const char* body : {R"({"user":"admin"})", R"({"user":1,"password":"x"})",
+                             R"({"user":"admin","password":"x","source":"other"})"})
         EXPECT_EQ(client_->Post("/v1/login", body).status, 400) << body;
 }
 
@@ -247,23 +258,25 @@ TEST_F(ServerApiTest, NoTokenAForgedOneAndALoggedOutOneAreRefused) {
 TEST_F(ServerApiTest, NothingInARequestChangesTheCallerOrTheDatabase) {
     const std::string clerk = client_->Login("clerk", servertest::kClerkPassword);
     const std::string item = R"({"FShowName":"Sneaky","FType":1,"FSize":10,"FBasic":0,"FFull":0})";
-    const std::string body = R"({"args":[)" + item + R"(],"sDsn":"UserName=admin;UserID=1","UserName":"admin",)"
-                             R"("UserID":1,"ConnectString":"Provider=SQLite;Data Source=/tmp/other.db","user":"admin",)"
-                             R"("source":"elsewhere","descriptor":"UserName=admin"})";
+    const std::string body =
+        R"({"args":[)" + item +
+        R"(],"sDsn":"UserName=admin;UserID=1","UserName":"admin",)"
+        R"("UserID":1,"ConnectString":"Provider=SQLite;Data Source=/tmp/other.db","user":"admin",)"
+        R"("source":"elsewhere","descriptor":"UserName=admin"})";
     const HttpAnswer answer = client_->Post("/v1/call/CardItemUpdate/Create", body, clerk);
     EXPECT_EQ(answer.status, 403) << answer.body;
     EXPECT_NE(answer.body.find("clerk"), std::string::npos) << answer.body;
     // A descriptor smuggled in as the first argument is only an argument.
-    const HttpAnswer asArgument = client_->Call(clerk, "CardItemUpdate", "Create",
-                                                R"(["ConnectString={x};UserName=admin;UserID=1",)" + item + "]");
+    const HttpAnswer asArgument = client_->Call(
+        clerk, "CardItemUpdate", "Create", R"(["ConnectString={x};UserName=admin;UserID=1",)" + item + "]");
     EXPECT_EQ(asArgument.status, 400) << asArgument.body;
     EXPECT_EQ(database_->Scalar("SELECT COUNT(*) FROM T_FaCardItemDefine WHERE FShowName = 'Sneaky'"), "0");
 }
 
 TEST_F(ServerApiTest, BodiesOverTheLimitAndDeepJsonAreRefusedCleanly) {
     const std::string token = client_->Login("admin", servertest::kAdminPassword);
-    const HttpAnswer large =
-        client_->Post("/v1/call/CardItemInfo/GetDetailByNumber", R"({"args":[")" + std::string(1100000, 'x') + "\"]}", token);
+    const HttpAnswer large = client_->Post("/v1/call/CardItemInfo/GetDetailByNumber",
+                                           R"({"args":[")" + std::string(1100000, 'x') + "\"]}", token);
     EXPECT_EQ(large.status, 413);
     EXPECT_NE(large.body.find("larger than 1048576 bytes"), std::string::npos) << large.body.substr(0, 300);
 
@@ -272,16 +285,21 @@ TEST_F(ServerApiTest, BodiesOverTheLimitAndDeepJsonAreRefusedCleanly) {
     EXPECT_EQ(nested.status, 400);
     EXPECT_NE(nested.body.find("deeper than 64"), std::string::npos) << nested.body;
     // Brackets inside a string are text, not depth.
-    const HttpAnswer text = client_->Call(token, "CardItemInfo", "GetDetailByNumber", "[\"" + std::string(100, '[') + "\"]");
+    const HttpAnswer text =
+        client_->Call(token, "CardItemInfo", "GetDetailByNumber", "[\"" + std::string(100, '[') + "\"]");
     EXPECT_EQ(text.status, 422) << text.body;
     // The server still answers afterwards.
     EXPECT_EQ(client_->Get("/v1/health").status, 200);
 }
 
 TEST_F(ServerApiTest, FiveFailedLoginsThrottleTheNameOnly) {
-    database_->Run("INSERT INTO t_User (FUserID, FName, FDescription, FAdministrator) VALUES (78, 'target', 'x', 0)");
-    ASSERT_EQ(RunCarditem({"passwd", "target", "--connect", database_->ConnectString()}, "target pass\n").exitCode, 0);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(client_->Post("/v1/login", R"({"user":"target","password":"no"})").status, 401);
+    database_->Run(
+        "INSERT INTO t_User (FUserID, FName, FDescription, FAdministrator) VALUES (78, 'target', 'x', 0)");
+    ASSERT_EQ(
+        RunCarditem({"passwd", "target", "--connect", database_->ConnectString()}, "target pass\n").exitCode,
+        0);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(client_->Post("/v1/login", R"({"user":"target","password":"no"})").status, 401);
     // Now even the right password is refused for that name, in any case; other names go on.
     const HttpAnswer throttled = client_->Post("/v1/login", R"({"user":"TARGET","password":"target pass"})");
     EXPECT_EQ(throttled.status, 429) << throttled.body;
@@ -298,7 +316,8 @@ TEST_F(ServerApiTest, ThirtyTwoCallsAtOnceAllAnswer) {
     for (std::size_t i = 0; i < answers.size(); ++i)
         threads.emplace_back([&, i] {
             ApiClient client(server_->Url());
-            answers[i] = client.Call(token, "CardItemInfo", i % 2 ? "GetList" : "GetDetail", i % 2 ? "[3]" : "[1]");
+            answers[i] =
+                client.Call(token, "CardItemInfo", i % 2 ? "GetList" : "GetDetail", i % 2 ? "[3]" : "[1]");
         });
     for (auto& thread : threads) thread.join();
     for (std::size_t i = 0; i < answers.size(); ++i) {
@@ -319,15 +338,18 @@ TEST_F(ServerApiTest, CurlLogsInCallsAndLogsOut) {
         return output;
     };
     const std::string url = server_->Url();
-    const std::string login =
-        curl("-X POST -H 'Content-Type: application/json' -d '{\"user\":\"admin\",\"password\":\"admin pass 1\"}' " +
-             url + "/v1/login");
+    const std::string login = curl(
+        "-X POST -H 'Content-Type: application/json' -d '{\"user\":\"admin\",\"password\":\"admin pass "
+        "1\"}' " +
+        url + "/v1/login");
     ASSERT_NE(login.find("\n200 application/json"), std::string::npos) << login;
     const std::string token = Json::parse(login.substr(0, login.find('\n'))).at("token");
     const std::string bearer = "-H 'Authorization: Bearer " + token + "' ";
-    const std::string call = curl("-X POST " + bearer + "-d '{\"args\":[1,false]}' " + url + "/v1/call/CardItemInfo/GetDetail");
+    const std::string call =
+        curl("-X POST " + bearer + "-d '{\"args\":[1,false]}' " + url + "/v1/call/CardItemInfo/GetDetail");
     EXPECT_EQ(call.substr(call.rfind('\n')), "\n200 application/json");
-    EXPECT_EQ(call.substr(0, call.rfind('\n')) + "\n", LocalCall("admin", {"CardItemInfo", "GetDetail", "1", "false"}).out);
+    EXPECT_EQ(call.substr(0, call.rfind('\n')) + "\n",
+              LocalCall("admin", {"CardItemInfo", "GetDetail", "1", "false"}).out);
     EXPECT_NE(curl("-X POST " + bearer + "-d '' " + url + "/v1/logout").find("\n200"), std::string::npos);
     EXPECT_NE(curl("-X POST " + bearer + "-d '{}' " + url + "/v1/call/CardItemInfo/GetDetail").find("\n401"),
               std::string::npos);
@@ -344,15 +366,18 @@ TEST_F(ServerApiTest, TheRemoteClientPrintsWhatTheLocalFormPrints) {
         SCOPED_TRACE(call[1] + " " + call[2]);
         std::vector<std::string> args{"call", "--server", server_->Url(), "--user", "admin"};
         args.insert(args.end(), call.begin(), call.end());
-        const ToolResult remote = RunCarditem(args, {}, {"CARDITEM_PASSWORD=" + std::string(servertest::kAdminPassword)});
+        const ToolResult remote =
+            RunCarditem(args, {}, {"CARDITEM_PASSWORD=" + std::string(servertest::kAdminPassword)});
         const ToolResult local = LocalCall("admin", call);
         EXPECT_EQ(remote.exitCode, local.exitCode);
         EXPECT_EQ(remote.out, local.out);
         EXPECT_EQ(remote.err, local.err);
     }
     // The password may come on standard input; a wrong one fails like the server answers it.
-    std::vector<std::string> args{"call", "--server", server_->Url(), "--user", "clerk", "CardItemInfo", "GetDetail", "1"};
-    const ToolResult byStdin = RunCarditem(args, std::string(servertest::kClerkPassword) + "\n", {"CARDITEM_PASSWORD="});
+    std::vector<std::string> args{"call",  "--server",     server_->Url(), "--user",
+                                  "clerk", "CardItemInfo", "GetDetail",    "1"};
+    const ToolResult byStdin =
+        RunCarditem(args, std::string(servertest::kClerkPassword) + "\n", {"CARDITEM_PASSWORD="});
     EXPECT_EQ(byStdin.exitCode, 0) << byStdin.err;
     EXPECT_EQ(byStdin.out, LocalCall("clerk", {"CardItemInfo", "GetDetail", "1"}).out);
     const ToolResult wrong = RunCarditem(args, "nope\n", {"CARDITEM_PASSWORD="});

@@ -6,10 +6,9 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <thread>
-
-#include <nlohmann/json.hpp>
 
 #include "ServedDemo.h"
 
@@ -22,14 +21,14 @@ using servertest::ServeProcess;
 using Json = nlohmann::json;
 
 class ServerProcessTest : public testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { database_ = servertest::MakeDemoDatabase(); }
     static void TearDownTestSuite() { database_.reset(); }
 
     // A file of this test that is removed with it.
     std::string TempFile(const std::string& name, const std::string& text) {
-        const auto path = std::filesystem::temp_directory_path() /
-                          ("carditem-" + std::to_string(getpid()) + "-" + name);
+        const auto path =
+            std::filesystem::temp_directory_path() / ("carditem-" + std::to_string(getpid()) + "-" + name);
         std::ofstream(path) << text;
         files_.push_back(path);
         return path.string();
@@ -51,10 +50,13 @@ TEST_F(ServerProcessTest, WhatItRefusesToStartWith) {
     } cases[] = {
         {"plain HTTP outside loopback", {"--listen", "0.0.0.0:0", "--connect", cs}, "--insecure-http"},
         {"a bad address", {"--listen", "127.0.0.1:http", "--connect", cs}, "is not HOST:PORT"},
-        {"a certificate without a key", {"--listen", "127.0.0.1:0", "--connect", cs, "--tls-cert", "x.pem"},
+        {"a certificate without a key",
+         {"--listen", "127.0.0.1:0", "--connect", cs, "--tls-cert", "x.pem"},
          "both a certificate and a key"},
-        {"a missing certificate", {"--listen", "127.0.0.1:0", "--connect", cs, "--tls-cert", "/nonexistent.pem",
-                                   "--tls-key", "/nonexistent.key"}, "Cannot use the TLS certificate"},
+        {"a missing certificate",
+         {"--listen", "127.0.0.1:0", "--connect", cs, "--tls-cert", "/nonexistent.pem", "--tls-key",
+          "/nonexistent.key"},
+         "Cannot use the TLS certificate"},
         {"a missing database", {"--listen", "127.0.0.1:0", "--db", "/nonexistent/demo.db"}, "does not exist"},
     };
     for (const auto& c : cases) {
@@ -78,11 +80,12 @@ TEST_F(ServerProcessTest, ServesHttpsWithTheGivenCertificate) {
     files_.push_back(dir);
     const std::string cert = (dir / "cert.pem").string(), key = (dir / "key.pem").string();
     ASSERT_EQ(std::system(("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost "
-                           "-addext subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + cert + " 2>/dev/null")
+                           "-addext subjectAltName=IP:127.0.0.1 -keyout " +
+                           key + " -out " + cert + " 2>/dev/null")
                               .c_str()),
               0);
-    ServeProcess server({"--listen", "127.0.0.1:0", "--connect", database_->ConnectString(), "--tls-cert", cert,
-                         "--tls-key", key});
+    ServeProcess server({"--listen", "127.0.0.1:0", "--connect", database_->ConnectString(), "--tls-cert",
+                         cert, "--tls-key", key});
     ASSERT_TRUE(server.Listening()) << server.Log();
     EXPECT_NE(server.Log().find("\"tls\":true"), std::string::npos);
     const auto curl = [](const std::string& args) {
@@ -98,36 +101,41 @@ TEST_F(ServerProcessTest, ServesHttpsWithTheGivenCertificate) {
     EXPECT_EQ(curl(server.Url("http") + "/v1/health"), "");   // and plain HTTP is not spoken
 
     // The remote client checks the certificate against SSL_CERT_FILE.
-    const auto remote = RunCarditem({"call", "--server", server.Url("https"), "--user", "admin", "CardItemInfo",
-                                     "GetDetail", "1"},
-                                    {}, {"CARDITEM_PASSWORD=" + std::string(servertest::kAdminPassword),
-                                         "SSL_CERT_FILE=" + cert});
+    const auto remote = RunCarditem(
+        {"call", "--server", server.Url("https"), "--user", "admin", "CardItemInfo", "GetDetail", "1"}, {},
+        {"CARDITEM_PASSWORD=" + std::string(servertest::kAdminPassword), "SSL_CERT_FILE=" + cert});
     EXPECT_EQ(remote.exitCode, 0) << remote.err;
     EXPECT_NE(remote.out.find("\"result\":{\"FID\":1"), std::string::npos) << remote.out;
 }
 
 TEST_F(ServerProcessTest, AConfigurationFileNamesSourcesAndLimits) {
-    const std::string config = TempFile("server.toml", "listen = \"127.0.0.1:0\"\n"
-                                                       "session_idle_seconds = 2\n"
-                                                       "max_body_bytes = 200\n"
-                                                       "workers = 2\n"
-                                                       "[[source]]\n"
-                                                       "name = \"north\"\n"
-                                                       "connect = '" + database_->ConnectString() + "'\n"
-                                                       "[[source]]\n"
-                                                       "name = \"south\"\n"
-                                                       "connect = '" + database_->ConnectString() + "'\n");
+    const std::string config = TempFile("server.toml",
+                                        "listen = \"127.0.0.1:0\"\n"
+                                        "session_idle_seconds = 2\n"
+                                        "max_body_bytes = 200\n"
+                                        "workers = 2\n"
+                                        "[[source]]\n"
+                                        "name = \"north\"\n"
+                                        "connect = '" +
+                                            database_->ConnectString() +
+                                            "'\n"
+                                            "[[source]]\n"
+                                            "name = \"south\"\n"
+                                            "connect = '" +
+                                            database_->ConnectString() + "'\n");
     ServeProcess server({"--config", config});
     ASSERT_TRUE(server.Listening()) << server.Log();
     ApiClient client(server.Url());
     // With two sources a login names one.
     EXPECT_EQ(client.Post("/v1/login", R"({"user":"admin","password":"admin pass 1"})").status, 400);
-    const HttpAnswer login = client.Post("/v1/login", R"({"user":"admin","password":"admin pass 1","source":"SOUTH"})");
+    const HttpAnswer login =
+        client.Post("/v1/login", R"({"user":"admin","password":"admin pass 1","source":"SOUTH"})");
     ASSERT_EQ(login.status, 200) << login.body;
     EXPECT_EQ(Json::parse(login.body).at("source"), "south");
     const std::string token = Json::parse(login.body).at("token");
-    EXPECT_EQ(client.Post("/v1/call/CardItemInfo/GetDetailByNumber", R"({"args":[")" + std::string(300, 'x') + "\"]}",
-                          token)
+    EXPECT_EQ(client
+                  .Post("/v1/call/CardItemInfo/GetDetailByNumber",
+                        R"({"args":[")" + std::string(300, 'x') + "\"]}", token)
                   .status,
               413);
     // Calls keep the session alive; two idle seconds end it.
@@ -179,7 +187,8 @@ TEST_F(ServerProcessTest, PasswdCreatesTheServersTablesWhereADatabaseLacksThem) 
     ApiClient client(server.Url());
     EXPECT_EQ(client.Post("/v1/login", R"({"user":"clerk","password":"new clerk pass"})").status, 401);
     EXPECT_EQ(client.Post("/v1/login", R"({"user":"clerk","password":"newer clerk pass"})").status, 200);
-    EXPECT_EQ(client.Post("/v1/login", R"({"user":"admin","password":"admin pass 1"})").status, 401);  // none stored
+    EXPECT_EQ(client.Post("/v1/login", R"({"user":"admin","password":"admin pass 1"})").status,
+              401);  // none stored
 }
 
 // Creates items named `prefix` + n, n = 0, 1, ... over one connection until told to stop or the
@@ -193,9 +202,10 @@ struct CreateStream {
              const std::atomic<bool>& stop) {
         ApiClient client(url);
         for (int n = 0; n < count && !stop; ++n) {
-            const HttpAnswer answer = client.Call(token, "CardItemUpdate", "Create",
-                                                  R"([{"FShowName":")" + prefix + std::to_string(n) +
-                                                      R"(","FType":0,"FSize":18,"FScale":2,"FBasic":0,"FFull":0}])");
+            const HttpAnswer answer =
+                client.Call(token, "CardItemUpdate", "Create",
+                            R"([{"FShowName":")" + prefix + std::to_string(n) +
+                                R"(","FType":0,"FSize":18,"FScale":2,"FBasic":0,"FFull":0}])");
             if (answer.status == 200) {
                 done.insert(n);
             } else if (answer.status == 0) {
@@ -218,7 +228,8 @@ TEST_F(ServerProcessTest, SigtermDuringAStreamOfCreatesLeavesEachOneWholeOrAbsen
     CreateStream streams[3];
     std::vector<std::thread> threads;
     for (int i = 0; i < 3; ++i)
-        threads.emplace_back([&, i] { streams[i].Run(server.Url(), token, "Stream" + std::to_string(i) + "-", 1000, stop); });
+        threads.emplace_back(
+            [&, i] { streams[i].Run(server.Url(), token, "Stream" + std::to_string(i) + "-", 1000, stop); });
     // Let a few land, then stop the server while calls are in flight.
     for (int waited = 0; waited < 600 && streams[0].done.size() < 3; ++waited)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -239,12 +250,16 @@ TEST_F(ServerProcessTest, SigtermDuringAStreamOfCreatesLeavesEachOneWholeOrAbsen
             ASSERT_NE(id, "NULL") << name;
             database->Value("SELECT COUNT(F" + id + ") FROM T_FaCardItem");
             database->Value("SELECT COUNT(F" + id + ") FROM T_FaBalCardItem");
-            EXPECT_EQ(database->Scalar("SELECT COUNT(*) FROM T_Fadeprformulaitems WHERE FName = '" + name + "'"), "1");
+            EXPECT_EQ(
+                database->Scalar("SELECT COUNT(*) FROM T_Fadeprformulaitems WHERE FName = '" + name + "'"),
+                "1");
         }
         // A Create without an answer left nothing, and none after it ran.
         const std::string like = "Stream" + std::to_string(i) + "-%";
-        EXPECT_EQ(database->Value("SELECT COUNT(*) FROM T_FaCardItemDefine WHERE FShowName LIKE '" + like + "'").ToInt32(),
-                  static_cast<std::int32_t>(streams[i].done.size()));
+        EXPECT_EQ(
+            database->Value("SELECT COUNT(*) FROM T_FaCardItemDefine WHERE FShowName LIKE '" + like + "'")
+                .ToInt32(),
+            static_cast<std::int32_t>(streams[i].done.size()));
     }
 }
 
@@ -275,7 +290,8 @@ TEST_F(ServerProcessTest, TwoServersOnOneDatabaseShareSessionsAndNumbers) {
         EXPECT_EQ(stream.done.size(), 6u);
         EXPECT_EQ(stream.others, 0);
     }
-    const auto rows = database->Rows("SELECT FID FROM T_FaCardItemDefine WHERE substr(FShowName, 1, 4) = 'Twin'");
+    const auto rows =
+        database->Rows("SELECT FID FROM T_FaCardItemDefine WHERE substr(FShowName, 1, 4) = 'Twin'");
     std::set<std::string> ids;
     for (const auto& row : rows) ids.insert(row[0]);
     EXPECT_EQ(rows.size(), 24u);

@@ -9,8 +9,8 @@
 
 namespace carditem {
 
-int RunPasswdCommand(const std::string& user, const std::string& connectString, std::istream& in, std::ostream& out,
-                     std::ostream& err) {
+int RunPasswdCommand(const std::string& user, const std::string& connectString, std::istream& in,
+                     std::ostream& out, std::ostream& err) {
     try {
         std::string password;
         std::getline(in, password);

@@ -56,16 +56,18 @@ void Print(std::ostream& stream, const std::string& body) {
 }  // namespace
 
 int RunRemoteCall(const std::string& url, const std::string& user, const std::string& language,
-                  const std::string& className, const std::string& method, const std::vector<std::string>& jsonArgs,
-                  std::istream& in, std::ostream& out, std::ostream& err) {
+                  const std::string& className, const std::string& method,
+                  const std::vector<std::string>& jsonArgs, std::istream& in, std::ostream& out,
+                  std::ostream& err) {
     try {
         Json call{{"args", Json::array()}};
         for (std::size_t i = 0; i < jsonArgs.size(); ++i) {
             try {
                 call["args"].push_back(Json::parse(jsonArgs[i]));
             } catch (const nlohmann::json::exception&) {
-                throw automation::ComError(automation::E_INVALIDARG, kSource,
-                                           "Argument " + std::to_string(i + 2) + " is not a JSON value: " + jsonArgs[i]);
+                throw automation::ComError(
+                    automation::E_INVALIDARG, kSource,
+                    "Argument " + std::to_string(i + 2) + " is not a JSON value: " + jsonArgs[i]);
             }
         }
         Json login{{"user", user}, {"password", Password(in)}};
@@ -81,8 +83,8 @@ int RunRemoteCall(const std::string& url, const std::string& user, const std::st
         }
         const std::string token = Json::parse(answer->body).at("token").get<std::string>();
         const httplib::Headers bearer{{"Authorization", "Bearer " + token}};
-        answer = client.Post(("/v1/call/" + PathSegment(className) + "/" + PathSegment(method)).c_str(), bearer,
-                             call.dump(), kJson);
+        answer = client.Post(("/v1/call/" + PathSegment(className) + "/" + PathSegment(method)).c_str(),
+                             bearer, call.dump(), kJson);
         if (!answer) throw Unreachable(url, answer.error());
         const bool ok = answer->status == 200;
         Print(ok ? out : err, answer->body);

@@ -11,7 +11,8 @@ namespace carditem {
 // `out` (exit 0) or the error object to `err` (exit 1). An https URL checks the server's
 // certificate against the system's authorities (SSL_CERT_FILE names another bundle).
 int RunRemoteCall(const std::string& url, const std::string& user, const std::string& language,
-                  const std::string& className, const std::string& method, const std::vector<std::string>& jsonArgs,
-                  std::istream& in, std::ostream& out, std::ostream& err);
+                  const std::string& className, const std::string& method,
+                  const std::vector<std::string>& jsonArgs, std::istream& in, std::ostream& out,
+                  std::ostream& err);
 
 }  // namespace carditem

@@ -19,10 +19,9 @@ int RunServeCommand(const ServeOptions& options, std::ostream& err) {
         if (!options.tlsKey.empty()) config.tlsKey = options.tlsKey;
         if (options.insecureHttp) config.insecureHttp = true;
         if (options.workers) config.workers = options.workers;
-        const server::ValueCodec codec{
-            [](const nlohmann::ordered_json& json) { return FromJson(json); },
-            [](const automation::Variant& value) { return ToJson(value); },
-            [](const automation::ComError& error) { return ErrorToJson(error); }};
+        const server::ValueCodec codec{[](const nlohmann::ordered_json& json) { return FromJson(json); },
+                                       [](const automation::Variant& value) { return ToJson(value); },
+                                       [](const automation::ComError& error) { return ErrorToJson(error); }};
         return server::RunServer(config, codec, err);
     } catch (const automation::ComError& e) {
         err << ErrorToJson(e) << '\n';
