@@ -389,22 +389,27 @@ TEST_F(ServerApiTest, TheRemoteClientPrintsWhatTheLocalFormPrints) {
 TEST_F(ServerApiTest, TheRequestLogHasOneLinePerRequestAndNoSecret) {
     const std::string token = client_->Login("admin", servertest::kAdminPassword);
     ASSERT_EQ(client_->Call(token, "CardItemInfo", "GetDetail", "[1]").status, 200);
-    const std::string log = server_->Log();
-    EXPECT_EQ(log.find(servertest::kAdminPassword), std::string::npos);
-    EXPECT_EQ(log.find(token), std::string::npos);
+    // A request's line is written once its answer has gone out, so it may come a moment later.
+    std::string log;
     bool sawCall = false;
-    std::size_t start = 0;
-    for (std::size_t end; (end = log.find('\n', start)) != std::string::npos; start = end + 1) {
-        const Json line = Json::parse(log.substr(start, end - start));  // every line is one JSON object
-        ASSERT_TRUE(line.contains("time"));
-        if (line.value("call", "") == "CardItemInfo.GetDetail" && line.value("user", "") == "admin" &&
-            line.value("status", 0) == 200) {
-            sawCall = true;
-            EXPECT_EQ(line.at("peer"), "127.0.0.1");
-            EXPECT_TRUE(line.at("ms").is_number());
+    for (int attempt = 0; attempt < 100 && !sawCall; ++attempt) {
+        if (attempt) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        log = server_->Log();
+        std::size_t start = 0;
+        for (std::size_t end; (end = log.find('\n', start)) != std::string::npos; start = end + 1) {
+            const Json line = Json::parse(log.substr(start, end - start));  // every line is one JSON object
+            ASSERT_TRUE(line.contains("time"));
+            if (line.value("call", "") == "CardItemInfo.GetDetail" && line.value("user", "") == "admin" &&
+                line.value("status", 0) == 200) {
+                sawCall = true;
+                EXPECT_EQ(line.at("peer"), "127.0.0.1");
+                EXPECT_TRUE(line.at("ms").is_number());
+            }
         }
     }
     EXPECT_TRUE(sawCall) << log;
+    EXPECT_EQ(log.find(servertest::kAdminPassword), std::string::npos);
+    EXPECT_EQ(log.find(token), std::string::npos);
 }
 
 }  // namespace
