@@ -156,7 +156,7 @@ void OverHttp(benchmark::State& state, Call call) {
     state.SetItemsProcessed(state.iterations());
 }
 
-// The transport alone: a request that reaches neither the worker pool nor a database.
+// The transport alone: a request that reaches neither the call gate nor a database.
 void HealthOverHttp(benchmark::State& state) {
     httplib::Client client(Demo().url);
     client.set_keep_alive(true);

@@ -58,8 +58,8 @@ std::string DescriptionOfStatus(int status, const httplib::Request& request, con
 }  // namespace
 
 HttpApi::HttpApi(const ServerConfig& config, const std::vector<OpenedSource>& sources, ValueCodec codec,
-                 WorkerPool& workers, const RequestLog& log)
-    : config_(config), codec_(std::move(codec)), workers_(workers), log_(log) {
+                 CallGate& gate, const RequestLog& log)
+    : config_(config), codec_(std::move(codec)), gate_(gate), log_(log) {
     for (const auto& opened : sources)
         sources_.push_back(std::make_unique<Source>(
             Source{opened, SessionStore(opened.connectString, config.sessionIdle),
@@ -77,21 +77,15 @@ void HttpApi::Mount(httplib::Server& http) {
     http.Get("/v1/health", [this](const httplib::Request&, httplib::Response& response) {
         Answer(response, 200, R"({"status":"ok"})");
     });
-    // The handlers that reach a database run wholly on the worker pool, one job per request; the
-    // log's note about the request travels there and back.
-    const auto pooled = [this](void (HttpApi::*handler)(const httplib::Request&, httplib::Response&)) {
+    // The handlers that reach a database or the component pass the gate, one slot per request.
+    const auto gated = [this](void (HttpApi::*handler)(const httplib::Request&, httplib::Response&)) {
         return [this, handler](const httplib::Request& request, httplib::Response& response) {
-            RequestLog::Note& note = RequestLog::Current();
-            workers_.Run([&] {
-                RequestLog::Current() = note;
-                (this->*handler)(request, response);
-                note = RequestLog::Current();
-            });
+            gate_.Run([&] { (this->*handler)(request, response); });
         };
     };
-    http.Post("/v1/login", pooled(&HttpApi::Login));
-    http.Post("/v1/logout", pooled(&HttpApi::Logout));
-    http.Post(R"(/v1/call/([^/]+)/([^/]+))", pooled(&HttpApi::Call));
+    http.Post("/v1/login", gated(&HttpApi::Login));
+    http.Post("/v1/logout", gated(&HttpApi::Logout));
+    http.Post(R"(/v1/call/([^/]+)/([^/]+))", gated(&HttpApi::Call));
     // What httplib answers by itself (an unknown path, a body over the limit, bad HTTP) gets the
     // JSON error body too.
     http.set_error_handler(httplib::Server::HandlerWithResponse(

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "server/CallDescriptor.h"
+#include "server/CallGate.h"
 #include "server/LoginThrottle.h"
 #include "server/PasswordStore.h"
 #include "server/RequestLog.h"
 #include "server/ServerConfig.h"
 #include "server/SessionStore.h"
 #include "server/ValueCodec.h"
-#include "server/WorkerPool.h"
 
 namespace server {
 
@@ -26,13 +26,13 @@ namespace server {
 //   POST /v1/call/CLASS/METHOD       Bearer token, {"args": […], "language"?} → what `carditem call`
 //                                    prints, with the status of ErrorStatus.h
 // Every call's descriptor is built by the server (CallDescriptor.h); nothing in a request reaches it
-// but a checked language. Login, logout and calls run on the worker pool. Errors answer
+// but a checked language. Login, logout and calls pass the call gate. Errors answer
 // {"error": {...}} in the codec's form. Mount it on one httplib server, which then calls it from
 // its connection threads; the API must outlive that server's listening.
 class HttpApi {
   public:
     HttpApi(const ServerConfig& config, const std::vector<OpenedSource>& sources, ValueCodec codec,
-            WorkerPool& workers, const RequestLog& log);
+            CallGate& gate, const RequestLog& log);
 
     void Mount(httplib::Server& http);
 
@@ -48,7 +48,7 @@ class HttpApi {
         Session session;
     };
 
-    // These three run on a worker.
+    // These three run inside the gate.
     void Login(const httplib::Request& request, httplib::Response& response);
     void Logout(const httplib::Request& request, httplib::Response& response);
     void Call(const httplib::Request& request, httplib::Response& response);
@@ -65,7 +65,7 @@ class HttpApi {
     const ServerConfig& config_;
     std::vector<std::unique_ptr<Source>> sources_;
     ValueCodec codec_;
-    WorkerPool& workers_;
+    CallGate& gate_;
     const RequestLog& log_;
 };
 

@@ -20,8 +20,8 @@ struct ServerConfig {
     std::vector<DataSource> sources;        // the first is the default when it is the only one
     std::string tlsCert, tlsKey;            // PEM files; both or neither
     bool insecureHttp = false;              // allows plain HTTP on an address outside loopback
-    std::size_t workers = 0;                // threads that run calls; 0: twice the cores
-    std::size_t connections = 64;           // connections served at once
+    std::size_t workers = 0;                // calls (and logins) that run at once; 0: twice the cores
+    std::size_t connections = 64;           // connections served at once, each on a thread of its own
     std::size_t maxBodyBytes = 1 << 20;
     std::size_t maxJsonDepth = 64;
     std::size_t maxHeaderBytes = 8192;

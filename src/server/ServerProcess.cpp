@@ -108,7 +108,7 @@ int RunServer(const ServerConfig& config, const ValueCodec& codec, std::ostream&
     const RequestLog log(logStream);
     const std::size_t workers =
         config.workers ? config.workers : 2 * std::max(1u, std::thread::hardware_concurrency());
-    WorkerPool pool(workers);
+    CallGate gate(workers);
     auto http = MakeHttpServer(config);
     http->new_task_queue = [&config] { return new httplib::ThreadPool(config.connections); };
     http->set_payload_max_length(config.maxBodyBytes);
@@ -122,7 +122,7 @@ int RunServer(const ServerConfig& config, const ValueCodec& codec, std::ostream&
         httplib::default_socket_options(socket);
         listener = socket;
     });
-    HttpApi api(config, sources, codec, pool, log);
+    HttpApi api(config, sources, codec, gate, log);
     api.Mount(*http);
 
     const int port = address.port == 0 ? http->bind_to_any_port(address.host)

@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     serveCmd->add_option("--tls-cert", serve.tlsCert, "PEM certificate for HTTPS");
     serveCmd->add_option("--tls-key", serve.tlsKey, "PEM private key for HTTPS");
     serveCmd->add_flag("--insecure-http", serve.insecureHttp, "allow plain HTTP on an address outside loopback");
-    serveCmd->add_option("--workers", serve.workers, "threads that run calls (default: twice the cores)");
+    serveCmd->add_option("--workers", serve.workers, "calls that run at once (default: twice the cores)");
 
     std::string passwdUser;
     auto* passwd = app.add_subcommand("passwd", "Set a user's password for the server (one line on stdin)");
