@@ -288,6 +288,17 @@ TEST_F(ServerApiTest, BodiesOverTheLimitAndDeepJsonAreRefusedCleanly) {
     const HttpAnswer text =
         client_->Call(token, "CardItemInfo", "GetDetailByNumber", "[\"" + std::string(100, '[') + "\"]");
     EXPECT_EQ(text.status, 422) << text.body;
+    // Headers over the limit in all, each line within what HTTP parsing takes.
+    const std::string header = std::string(5000, 'h');
+    const std::string command = "curl -s -w ' %{http_code}' -H 'X-One: " + header + "' -H 'X-Two: " + header + "' " +
+                                server_->Url() + "/v1/health";
+    std::string headers;
+    FILE* pipe = popen(command.c_str(), "r");
+    char buffer[1024];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) headers.append(buffer, n);
+    pclose(pipe);
+    EXPECT_NE(headers.find("headers are larger than 8192 bytes"), std::string::npos) << headers;
+    EXPECT_EQ(headers.substr(headers.size() - 4), " 431");
     // The server still answers afterwards.
     EXPECT_EQ(client_->Get("/v1/health").status, 200);
 }
