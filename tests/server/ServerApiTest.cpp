@@ -395,6 +395,17 @@ TEST_F(ServerApiTest, TheRemoteClientPrintsWhatTheLocalFormPrints) {
     EXPECT_EQ(wrong.exitCode, 1);
     EXPECT_NE(wrong.err.find("Wrong user name or password"), std::string::npos) << wrong.err;
     EXPECT_TRUE(wrong.out.empty());
+    // The server chooses the database; and a server that is not there is an error like any other.
+    const std::vector<std::pair<std::vector<std::string>, std::string>> failures = {
+        {{"call", "--server", server_->Url(), "--db", "other.db", "CardItemInfo", "GetDetail", "1"}, "excludes --db"},
+        {{"call", "--server", "http://127.0.0.1:1", "CardItemInfo", "GetDetail", "1"}, "Cannot reach the server"},
+    };
+    for (const auto& [failing, message] : failures) {
+        const ToolResult failed = RunCarditem(failing, "x\n");
+        EXPECT_EQ(failed.exitCode, 1);
+        EXPECT_NE(failed.err.find(message), std::string::npos) << failed.err;
+        EXPECT_NO_THROW(Json::parse(failed.err)) << failed.err;
+    }
 }
 
 TEST_F(ServerApiTest, TheRequestLogHasOneLinePerRequestAndNoSecret) {

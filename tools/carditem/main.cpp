@@ -14,6 +14,7 @@
 #include "CallCommand.h"
 #include "Descriptor.h"
 #include "InitCommand.h"
+#include "JsonValues.h"
 #include "PasswdCommand.h"
 #include "RemoteCall.h"
 #include "ServeCommand.h"
@@ -73,17 +74,27 @@ int main(int argc, char** argv) {
 
     if (serveCmd->parsed()) {
         if (serve.dbPath.empty() && serve.connectString.empty() && serve.configFile.empty()) {
-            std::cerr << "serve: give --db, --connect or --config\n";
+            std::cerr << carditem::ErrorToJson(automation::ComError(automation::E_INVALIDARG, "carditem.serve",
+                                                                    "Give --db, --connect or --config"))
+                      << '\n';
             return 1;
         }
         return carditem::RunServeCommand(serve, std::cerr);
     }
     if (passwd->parsed())
         return carditem::RunPasswdCommand(passwdUser, carditem::ConnectStringOf(where), std::cin, std::cout, std::cerr);
-    if (call->parsed() && !serverUrl.empty())
+    if (call->parsed() && !serverUrl.empty()) {
+        if (!dsn.empty() || !where.dbPath.empty() || !where.connectString.empty()) {
+            std::cerr << carditem::ErrorToJson(automation::ComError(
+                             automation::E_INVALIDARG, "carditem",
+                             "--server excludes --db, --connect and --dsn: the server chooses the database"))
+                      << '\n';
+            return 1;
+        }
         return carditem::RunRemoteCall(serverUrl, where.user.empty() ? "admin" : where.user,
                                        call->count("--lang") ? where.language : "", className, methodName, callArgs,
                                        std::cin, std::cout, std::cerr);
+    }
 
     if (call->parsed()) {
         if (where.user.empty()) where.user = "admin";
