@@ -718,3 +718,49 @@ BEGIN
 END
 $$;
 COMMENT ON FUNCTION sp_ObjectInUsed(integer, integer) IS 'sp_ObjectInUsed';
+
+-- ---------------------------------------------------------------------------------------------
+-- Network server: passwords, sessions, failed logins
+-- ---------------------------------------------------------------------------------------------
+-- `carditem passwd` and `carditem serve` run this section on a database that lacks it, so every
+-- statement here is written to run again harmlessly.
+
+-- A user's password as a salted slow hash (argon2id in libsodium's string form, which holds the
+-- salt and the cost). A user without a row cannot log in over the network.
+CREATE TABLE IF NOT EXISTS t_UserPassword (
+    FUserID integer NOT NULL PRIMARY KEY,
+    FHash varchar(255) COLLATE tsql_ci NOT NULL
+);
+COMMENT ON TABLE t_UserPassword IS 't_UserPassword';
+COMMENT ON COLUMN t_UserPassword.FUserID IS 'FUserID';
+COMMENT ON COLUMN t_UserPassword.FHash IS 'FHash';
+
+-- Sessions of the network server: the SHA-256 of the token (never the token), who logged in to
+-- which data source with which language, and when the session expires (seconds since 1970, UTC),
+-- moved on while it is used. Every server process of this database accepts them.
+CREATE TABLE IF NOT EXISTS t_ServerSession (
+    FTokenHash varchar(64) COLLATE tsql_ci NOT NULL PRIMARY KEY,
+    FUserID integer NOT NULL,
+    FUserName varchar(80) COLLATE tsql_ci NOT NULL,
+    FSource varchar(80) COLLATE tsql_ci NOT NULL,
+    FLanguage varchar(8) COLLATE tsql_ci NOT NULL,
+    FExpires bigint NOT NULL
+);
+COMMENT ON TABLE t_ServerSession IS 't_ServerSession';
+COMMENT ON COLUMN t_ServerSession.FTokenHash IS 'FTokenHash';
+COMMENT ON COLUMN t_ServerSession.FUserID IS 'FUserID';
+COMMENT ON COLUMN t_ServerSession.FUserName IS 'FUserName';
+COMMENT ON COLUMN t_ServerSession.FSource IS 'FSource';
+COMMENT ON COLUMN t_ServerSession.FLanguage IS 'FLanguage';
+COMMENT ON COLUMN t_ServerSession.FExpires IS 'FExpires';
+CREATE INDEX IF NOT EXISTS ix_ServerSession_Expires ON t_ServerSession (FExpires);
+
+-- Failed logins per user name (in lower case), kept for the throttle's window.
+CREATE TABLE IF NOT EXISTS t_LoginFailure (
+    FUserName varchar(80) COLLATE tsql_ci NOT NULL,
+    FTime bigint NOT NULL
+);
+COMMENT ON TABLE t_LoginFailure IS 't_LoginFailure';
+COMMENT ON COLUMN t_LoginFailure.FUserName IS 'FUserName';
+COMMENT ON COLUMN t_LoginFailure.FTime IS 'FTime';
+CREATE INDEX IF NOT EXISTS ix_LoginFailure_Name ON t_LoginFailure (FUserName, FTime);

@@ -445,3 +445,36 @@ INSERT INTO t_User (FUserID, FName, FDescription, FAdministrator) VALUES (1, 'ad
 INSERT INTO t_SystemProfile (FCategory, FKey, FValue, FDescription) VALUES
     ('Base', 'AutoNumbers', '0', '数据库自动编号'),
     ('GL', 'PeriodCount', '12', '每年会计期间数');
+
+-- ---------------------------------------------------------------------------------------------
+-- Network server: passwords, sessions, failed logins
+-- ---------------------------------------------------------------------------------------------
+-- `carditem passwd` and `carditem serve` run this section on a database that lacks it, so every
+-- statement here is written to run again harmlessly.
+
+-- A user's password as a salted slow hash (argon2id in libsodium's string form, which holds the
+-- salt and the cost). A user without a row cannot log in over the network.
+CREATE TABLE IF NOT EXISTS t_UserPassword (
+    FUserID Int NOT NULL PRIMARY KEY,
+    FHash Varchar(255) NOT NULL
+);
+
+-- Sessions of the network server: the SHA-256 of the token (never the token), who logged in to
+-- which data source with which language, and when the session expires (seconds since 1970, UTC),
+-- moved on while it is used. Every server process of this database accepts them.
+CREATE TABLE IF NOT EXISTS t_ServerSession (
+    FTokenHash Varchar(64) NOT NULL PRIMARY KEY,
+    FUserID Int NOT NULL,
+    FUserName Varchar(80) NOT NULL,
+    FSource Varchar(80) NOT NULL,
+    FLanguage Varchar(8) NOT NULL,
+    FExpires Bigint NOT NULL
+);
+CREATE INDEX IF NOT EXISTS ix_ServerSession_Expires ON t_ServerSession (FExpires);
+
+-- Failed logins per user name (in lower case), kept for the throttle's window.
+CREATE TABLE IF NOT EXISTS t_LoginFailure (
+    FUserName Varchar(80) NOT NULL,
+    FTime Bigint NOT NULL
+);
+CREATE INDEX IF NOT EXISTS ix_LoginFailure_Name ON t_LoginFailure (FUserName, FTime);
