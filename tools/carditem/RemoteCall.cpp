@@ -61,15 +61,10 @@ int RunRemoteCall(const std::string& url, const std::string& user, const std::st
                   std::ostream& err) {
     try {
         Json call{{"args", Json::array()}};
-        for (std::size_t i = 0; i < jsonArgs.size(); ++i) {
-            try {
-                call["args"].push_back(Json::parse(jsonArgs[i]));
-            } catch (const nlohmann::json::exception&) {
-                throw automation::ComError(
-                    automation::E_INVALIDARG, kSource,
-                    "Argument " + std::to_string(i + 2) + " is not a JSON value: " + jsonArgs[i]);
-            }
-        }
+        // Read as the local form reads them (the same depth limit, the same errors); the first
+        // argument after the descriptor is argument 2.
+        for (std::size_t i = 0; i < jsonArgs.size(); ++i)
+            call["args"].push_back(ParseJson(jsonArgs[i], "argument " + std::to_string(i + 2)));
         Json login{{"user", user}, {"password", Password(in)}};
         if (!language.empty()) login["language"] = language;
 
