@@ -12,7 +12,20 @@
 
 namespace testsupport {
 
-inline constexpr std::size_t kWorkerStackBytes = 256 * 1024;
+// A server's worker has 256 KiB. Unoptimised builds with AddressSanitizer have frames several
+// times larger than the optimised build's, so there the stack grows alike and a test checks the
+// same limits as in the build that runs in production.
+#if defined(__SANITIZE_ADDRESS__)
+#define CARDITEM_TEST_STACK_SCALE 4
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CARDITEM_TEST_STACK_SCALE 4
+#endif
+#endif
+#ifndef CARDITEM_TEST_STACK_SCALE
+#define CARDITEM_TEST_STACK_SCALE 1
+#endif
+inline constexpr std::size_t kWorkerStackBytes = CARDITEM_TEST_STACK_SCALE * 256 * 1024;
 
 // Runs `body` on a thread with a stack of `stackBytes` and hands back what it raised (null when it
 // raised nothing).
