@@ -1,6 +1,7 @@
 #include "server/CallDescriptor.h"
 
 #include "ado/Connection.h"
+#include "ado/ConnectionDescriptor.h"
 #include "ado/Properties.h"
 #include "ado/Property.h"
 #include "automation/ComError.h"
@@ -9,13 +10,8 @@
 namespace server {
 namespace {
 
-// A value between braces when it holds ";" or begins with "{"; a braced value cannot hold "}".
-std::string DescriptorValue(const std::string& value) {
-    if (value.find('}') != std::string::npos)
-        throw automation::ComError(automation::E_INVALIDARG, "carditem.serve",
-                                   "A descriptor value cannot contain '}': " + value);
-    return value.find(';') != std::string::npos || value.find('{') == 0 ? "{" + value + "}" : value;
-}
+// Each value written so that the component's descriptor reader reads it back as it stands.
+std::string DescriptorValue(const std::string& value) { return ado::ConnectionDescriptor::WriteValue(value); }
 
 }  // namespace
 
