@@ -1,8 +1,9 @@
 // Feeds the T-SQL front end any bytes as a batch, on a thread with a server worker's stack. A text
 // may be refused with the front end's own errors (SyntaxError, LimitError, ComError); a text it
-// takes must render on each backend to SQL within a constant factor of its length. A crash, a
-// stack overflow, any other exception or a rendering past that bound is a finding: the fuzzer is
-// stopped with the input and a message on stderr.
+// takes must render on each backend to SQL within a constant factor of its length. The same bytes
+// are parsed as a caller's filter within the caller's limits. A crash, a stack overflow, any other
+// exception, a rendering past that bound or a filter read past its length limit is a finding: the
+// fuzzer is stopped with the input and a message on stderr.
 #include <pthread.h>
 
 #include <cstddef>
@@ -18,6 +19,7 @@
 
 #include "MemoryCatalog.h"
 #include "ado/tsql/Ast.h"
+#include "ado/tsql/LimitError.h"
 #include "ado/tsql/Parser.h"
 #include "ado/tsql/Renderer.h"
 #include "automation/ComError.h"
@@ -115,8 +117,21 @@ void Translate(std::string_view text) {
             });
         }
     });
+    // As a caller's filter: one longer than the limit is refused for its length, before it is read.
     const std::string filter = std::string(kCallerPrefix) + std::string(text);
-    Refusable(filter, [&] { tsql::Parse(filter, tsql::kCallerTextLimits); });
+    Refusable(filter, [&] {
+        if (filter.size() <= tsql::kCallerTextLimits.maxLength) {
+            tsql::Parse(filter, tsql::kCallerTextLimits);
+            return;
+        }
+        try {
+            tsql::Parse(filter, tsql::kCallerTextLimits);
+        } catch (const tsql::LimitError& e) {
+            if (e.Which() == tsql::LimitError::Limit::Length) return;
+        } catch (const automation::ComError&) {
+        }
+        Finding("a caller's text longer than the limit was read", filter);
+    });
 }
 
 // Runs Translate(text) on a new thread with a worker's stack.
