@@ -191,6 +191,18 @@ TEST_F(PurchaseAmountTest, TheStatementAsSent) {
         "Where a.FBalID=b.FBalID and B.FAssetID=14 And b.FYear*12+b.FPeriod =24300 And a.FType=1");
 }
 
+// The period number of the largest year does not fit 32 bits: it is written as it is, and matches no
+// balance.
+TEST_F(PurchaseAmountTest, TheLargestYearNamesItsPeriodWithoutOverflow) {
+    ado::TraceScope trace;
+    const Variant amount = dozud::GetPurchaseAmount(
+        ds, *Card(Variant(), Variant(), 2147483647, 6, Variant(std::int32_t{14})));
+    EXPECT_EQ(amount.ToDouble(), 0);
+    ASSERT_FALSE(trace.SentTexts().empty());
+    EXPECT_NE(trace.SentTexts().back().find("b.FYear*12+b.FPeriod =25769803769 "), std::string::npos)
+        << trace.SentTexts().back();
+}
+
 TEST_F(PurchaseAmountTest, ABalanceWithoutQuantitiesCannotBeDividedBy) {
     Balance(106, 16, 2024, 5, "NULL", "0", "0");
     Purchase(106, 1, "10.00", "0");
