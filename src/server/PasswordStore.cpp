@@ -1,5 +1,6 @@
 #include "server/PasswordStore.h"
 
+#include "ado/ConnectionDescriptor.h"
 #include "automation/ComError.h"
 #include "host/SuiteDatabase.h"
 #include "server/PasswordHash.h"
@@ -20,6 +21,14 @@ void PasswordStore::SetPassword(std::string_view userName, std::string_view pass
     if (user->RowCount() == 0)
         throw automation::ComError(automation::E_INVALIDARG, kSource,
                                    "The database has no user named " + std::string(userName));
+    // The server names the user in every call's descriptor: a name that no descriptor can carry
+    // would log in and then fail every call.
+    try {
+        ado::ConnectionDescriptor::WriteValue(std::string(userName));
+    } catch (const ado::DescriptorError& e) {
+        throw automation::ComError(automation::E_INVALIDARG, kSource,
+                                   std::string("The user name cannot be used over the network: ") + e.what());
+    }
     const Variant userId = user->At(0, 0);
     if (db.Execute("UPDATE t_UserPassword SET FHash = ? WHERE FUserID = ?", {Variant(hash), userId}) == 0)
         db.Execute("INSERT INTO t_UserPassword (FUserID, FHash) VALUES (?, ?)", {userId, Variant(hash)});

@@ -20,7 +20,8 @@ class PasswordStore {
     };
 
     // Stores a new hash of `password` for the user of that name. Raises ComError E_INVALIDARG
-    // naming the user when t_User does not hold it.
+    // naming the user when t_User does not hold it, or when a connection descriptor cannot carry
+    // the name (it begins or ends with a blank, or needs braces and holds "}").
     void SetPassword(std::string_view userName, std::string_view password) const;
     // The user of that name (compared as t_User compares names) with its hash; nothing when the
     // user is unknown or has no password.

@@ -172,6 +172,13 @@ TEST_F(ServerProcessTest, PasswdCreatesTheServersTablesWhereADatabaseLacksThem) 
     EXPECT_EQ(unknown.exitCode, 1);
     EXPECT_NE(unknown.err.find("no user named nobody"), std::string::npos) << unknown.err;
 
+    // A name that no call's descriptor could carry gets no password.
+    database->Native("INSERT INTO t_User (FUserID, FName, FDescription, FAdministrator) VALUES (79, 'x;}y', 'x', 0)");
+    const auto unwritable = RunCarditem({"passwd", "x;}y", "--connect", cs}, "some pass\n");
+    EXPECT_EQ(unwritable.exitCode, 1);
+    EXPECT_NE(unwritable.err.find("cannot be used over the network"), std::string::npos) << unwritable.err;
+    EXPECT_EQ(database->Scalar("SELECT COUNT(*) FROM t_UserPassword"), "0");
+
     const auto stored = RunCarditem({"passwd", "clerk", "--connect", cs}, "new clerk pass\r\n");
     ASSERT_EQ(stored.exitCode, 0) << stored.err;
     // Only a salted slow hash is stored; setting it again replaces it.
