@@ -18,12 +18,17 @@ constexpr const char* kSource = "carditem.serve.categories";
 constexpr std::int32_t kCardItemObjectType = 30;
 constexpr std::int32_t kCardItemOperation = 2;
 constexpr std::int32_t kReadMask = 0x200000;
+constexpr std::int32_t kCreateMask = 0x20000;
+constexpr std::int32_t kUpdateMask = 0x400000;
+constexpr std::int32_t kDeleteMask = 0x10000;
 
-void CheckReadRight(const std::string& descriptor) {
+// Whether the security service grants the descriptor's user `mask` on card items; raises its
+// denial instead when `raise`.
+bool HasRight(const std::string& descriptor, std::int32_t mask, bool raise) {
     automation::ObjectRef security = complus::CreateObject("QAVBase.SecurityInfo");
     automation::Args args{Variant(descriptor), Variant(kCardItemObjectType), Variant(kCardItemOperation),
-                          Variant(kReadMask), Variant(true), Variant(std::string(kSource))};
-    security->Invoke("AccessCheck", automation::InvokeKind::Method, args);
+                          Variant(mask), Variant(raise), Variant(std::string(kSource))};
+    return security->Invoke("AccessCheck", automation::InvokeKind::Method, args).ToBool();
 }
 
 // Category ID → the items assigned to it in one assignment table, in item order.
@@ -39,7 +44,10 @@ std::map<std::int32_t, std::vector<std::int32_t>> Assignments(host::SuiteDatabas
 }  // namespace
 
 std::string CategoryTreeJson(const std::string& connectString, const std::string& descriptor) {
-    CheckReadRight(descriptor);
+    HasRight(descriptor, kReadMask, true);
+    const nlohmann::ordered_json rights{{"create", HasRight(descriptor, kCreateMask, false)},
+                                        {"update", HasRight(descriptor, kUpdateMask, false)},
+                                        {"delete", HasRight(descriptor, kDeleteMask, false)}};
     host::SuiteDatabase db(connectString, kSource);
     const auto cards = Assignments(db, "T_FaGroupItem");
     const auto bills = Assignments(db, "T_FaDeviceGroupItem");
@@ -61,7 +69,7 @@ std::string CategoryTreeJson(const std::string& connectString, const std::string
                               {"cardItems", itemsOf(cards, id)},
                               {"billItems", itemsOf(bills, id)}});
     }
-    return nlohmann::ordered_json{{"categories", categories}}.dump(-1, ' ', false,
+    return nlohmann::ordered_json{{"categories", categories}, {"rights", rights}}.dump(-1, ' ', false,
                                                                     nlohmann::json::error_handler_t::replace);
 }
 

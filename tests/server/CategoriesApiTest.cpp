@@ -96,7 +96,16 @@ TEST_F(CategoriesApiTest, AnAssignmentShowsInTheTreeOnlyWhereItWasMade) {
 
 TEST_F(CategoriesApiTest, TheReadRightOfCardItemsIsRequired) {
     const std::string clerk = client_->Login("clerk", servertest::kClerkPassword);
-    EXPECT_EQ(Categories(clerk).status, 200);  // the clerk holds the read right only
+    const HttpAnswer read = Categories(clerk);  // the clerk holds the read right only
+    ASSERT_EQ(read.status, 200) << read.body;
+    EXPECT_EQ(Json::parse(read.body).at("rights"), Json::parse(R"({"create":false,"update":false,"delete":false})"));
+    EXPECT_EQ(Json::parse(Categories(client_->Login("admin", servertest::kAdminPassword)).body).at("rights"),
+              Json::parse(R"({"create":true,"update":true,"delete":true})"));
+    // A right granted in part counts for what it grants.
+    database_->Run("UPDATE t_UserRight SET FAccessMask = 2097152 + 4194304 WHERE FUserID = 2");
+    EXPECT_EQ(Json::parse(Categories(clerk).body).at("rights"),
+              Json::parse(R"({"create":false,"update":true,"delete":false})"));
+    database_->Run("UPDATE t_UserRight SET FAccessMask = 2097152 WHERE FUserID = 2");
 
     const HttpAnswer guest = Categories(client_->Login("guest", "guest pass 3"));
     EXPECT_EQ(guest.status, 403) << guest.body;
