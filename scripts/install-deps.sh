@@ -11,6 +11,7 @@ packages=(
   libicu-dev
   libcpp-httplib-dev libssl-dev libsodium-dev libtomlplusplus-dev curl
   clang-14 libclang-rt-14-dev
+  chromium chromium-driver python3-selenium
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -4,6 +4,8 @@
 
 #include "automation/NoCase.h"
 #include "server/CallBridge.h"
+#include "server/CategoryTree.h"
+#include "server/ErrorStatus.h"
 #include "server/JsonDepth.h"
 #include "server/PasswordHash.h"
 
@@ -59,7 +61,7 @@ std::string DescriptionOfStatus(int status, const httplib::Request& request, con
 
 HttpApi::HttpApi(const ServerConfig& config, const std::vector<OpenedSource>& sources, ValueCodec codec,
                  CallGate& gate, const RequestLog& log)
-    : config_(config), codec_(std::move(codec)), gate_(gate), log_(log) {
+    : config_(config), codec_(std::move(codec)), gate_(gate), log_(log), files_(StaticFiles::DefaultRoot()) {
     for (const auto& opened : sources)
         sources_.push_back(std::make_unique<Source>(
             Source{opened, SessionStore(opened.connectString, config.sessionIdle),
@@ -69,6 +71,7 @@ HttpApi::HttpApi(const ServerConfig& config, const std::vector<OpenedSource>& so
 void HttpApi::Mount(httplib::Server& http) {
     http.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
         RequestLog::Begin();
+        response.set_header("X-Content-Type-Options", "nosniff");
         if (HeaderBytes(request) <= config_.maxHeaderBytes)
             return httplib::Server::HandlerResponse::Unhandled;
         Fail(response, 431, automation::E_INVALIDARG, DescriptionOfStatus(431, request, config_));
@@ -86,6 +89,15 @@ void HttpApi::Mount(httplib::Server& http) {
     http.Post("/v1/login", gated(&HttpApi::Login));
     http.Post("/v1/logout", gated(&HttpApi::Logout));
     http.Post(R"(/v1/call/([^/]+)/([^/]+))", gated(&HttpApi::Call));
+    http.Get("/v1/categories", gated(&HttpApi::Categories));
+    // Every other GET outside the API is a file of the page.
+    http.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+        if (request.path.starts_with("/v1/")) {
+            response.status = 404;
+            return;
+        }
+        files_.Serve(request.path, response);
+    });
     // What httplib answers by itself (an unknown path, a body over the limit, bad HTTP) gets the
     // JSON error body too.
     http.set_error_handler(httplib::Server::HandlerWithResponse(
@@ -280,6 +292,19 @@ void HttpApi::Call(const httplib::Request& request, httplib::Response& response)
         answer = {500, codec_.errorToJson(e)};
     }
     Answer(response, answer.status, answer.body);
+}
+
+void HttpApi::Categories(const httplib::Request& request, httplib::Response& response) {
+    RequestLog::Current().call = "categories";
+    const auto caller = Authenticate(request, response);
+    if (!caller) return;
+    try {
+        const std::string descriptor = BuildCallDescriptor(caller->source->opened, caller->session,
+                                                           caller->session.language, request.remote_addr);
+        Answer(response, 200, CategoryTreeJson(caller->source->opened.connectString, descriptor));
+    } catch (const ComError& e) {
+        Answer(response, HttpStatusOf(e), codec_.errorToJson(e));
+    }
 }
 
 }  // namespace server

@@ -13,6 +13,7 @@
 #include "server/RequestLog.h"
 #include "server/ServerConfig.h"
 #include "server/SessionStore.h"
+#include "server/StaticFiles.h"
 #include "server/ValueCodec.h"
 
 namespace server {
@@ -25,6 +26,9 @@ namespace server {
 //   POST /v1/logout                  Bearer token → 200; the token is dead afterwards
 //   POST /v1/call/CLASS/METHOD       Bearer token, {"args": […], "language"?} → what `carditem call`
 //                                    prints, with the status of ErrorStatus.h
+//   GET  /v1/categories              Bearer token → 200 the category tree (CategoryTree.h); 403 without
+//                                    the read right on card items
+//   GET  / and the page's files      the administrator's page (StaticFiles.h), no login needed
 // Every call's descriptor is built by the server (CallDescriptor.h); nothing in a request reaches it
 // but a checked language. Login, logout and calls pass the call gate. Errors answer
 // {"error": {...}} in the codec's form. Mount it on one httplib server, which then calls it from
@@ -52,6 +56,7 @@ class HttpApi {
     void Login(const httplib::Request& request, httplib::Response& response);
     void Logout(const httplib::Request& request, httplib::Response& response);
     void Call(const httplib::Request& request, httplib::Response& response);
+    void Categories(const httplib::Request& request, httplib::Response& response);
 
     // The caller of the request's bearer token; answers 401 and nothing when it has none or a dead one.
     std::optional<Caller> Authenticate(const httplib::Request& request, httplib::Response& response);
@@ -67,6 +72,7 @@ class HttpApi {
     ValueCodec codec_;
     CallGate& gate_;
     const RequestLog& log_;
+    StaticFiles files_;
 };
 
 }  // namespace server
