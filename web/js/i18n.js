@@ -43,7 +43,6 @@ const words = {
   confirmDelete: ['删除项目“{0}”？', '刪除項目「{0}」？', 'Delete the item “{0}”?'],
   signedIn: ['{0}（{1}）', '{0}（{1}）', '{0} ({1})'],
   tree: ['类别树', '類別樹', 'Category tree'],
-  itemsOf: ['项目', '項目', 'Items'],
   kind: ['项目种类', '項目種類', 'Kind of items'],
   ownItems: ['本类别的项目', '本類別的項目', 'Items of this category'],
   inheritedItems: ['继承的项目', '繼承的項目', 'Inherited items'],
@@ -56,7 +55,6 @@ const words = {
   holdsItem: ['含有所选项目', '含有所選項目', 'holds the marked item'],
   none: ['（无）', '（無）', '(none)'],
   chooseCategory: ['请在类别树中选择一个类别。', '請在類別樹中選擇一個類別。', 'Choose a category in the tree.'],
-  saved: ['已保存。', '已儲存。', 'Saved.'],
   sessionEnded: ['会话已结束，请重新登录。', '工作階段已結束，請重新登入。', 'The session has ended; log in again.'],
   sortBy: ['按此列排序', '按此欄排序', 'Sort by this column'],
 };
