@@ -11,7 +11,8 @@ import sys
 import tempfile
 import unittest
 
-import served_page
+sys.dont_write_bytecode = True  # nothing of the run lands in the source tree
+import served_page  # noqa: E402
 
 SKIP = 77
 
