@@ -26,8 +26,9 @@ constexpr std::int32_t kDeleteMask = 0x10000;
 // denial instead when `raise`.
 bool HasRight(const std::string& descriptor, std::int32_t mask, bool raise) {
     automation::ObjectRef security = complus::CreateObject("QAVBase.SecurityInfo");
-    automation::Args args{Variant(descriptor), Variant(kCardItemObjectType), Variant(kCardItemOperation),
-                          Variant(mask), Variant(raise), Variant(std::string(kSource))};
+    automation::Args args{
+        Variant(descriptor), Variant(kCardItemObjectType), Variant(kCardItemOperation), Variant(mask),
+        Variant(raise),      Variant(std::string(kSource))};
     return security->Invoke("AccessCheck", automation::InvokeKind::Method, args).ToBool();
 }
 
@@ -69,8 +70,8 @@ std::string CategoryTreeJson(const std::string& connectString, const std::string
                               {"cardItems", itemsOf(cards, id)},
                               {"billItems", itemsOf(bills, id)}});
     }
-    return nlohmann::ordered_json{{"categories", categories}, {"rights", rights}}.dump(-1, ' ', false,
-                                                                    nlohmann::json::error_handler_t::replace);
+    return nlohmann::ordered_json{{"categories", categories}, {"rights", rights}}.dump(
+        -1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace server

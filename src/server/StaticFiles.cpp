@@ -15,10 +15,14 @@ namespace {
 
 const char* ContentType(const fs::path& file) {
     static const std::pair<const char*, const char*> kTypes[] = {
-        {".html", "text/html; charset=utf-8"},       {".js", "text/javascript; charset=utf-8"},
-        {".css", "text/css; charset=utf-8"},         {".json", "application/json"},
-        {".svg", "image/svg+xml"},                   {".png", "image/png"},
-        {".ico", "image/x-icon"},                    {".txt", "text/plain; charset=utf-8"},
+        {".html", "text/html; charset=utf-8"},
+        {".js", "text/javascript; charset=utf-8"},
+        {".css", "text/css; charset=utf-8"},
+        {".json", "application/json"},
+        {".svg", "image/svg+xml"},
+        {".png", "image/png"},
+        {".ico", "image/x-icon"},
+        {".txt", "text/plain; charset=utf-8"},
     };
     const std::string extension = file.extension().string();
     for (const auto& [suffix, type] : kTypes)

@@ -18,9 +18,10 @@ class CategoriesApiTest : public testing::Test {
     static void SetUpTestSuite() {
         database_ = servertest::MakeDemoDatabase();
         // A third user with a password and no rights at all.
-        database_->Run("INSERT INTO t_User (FUserID, FName, FDescription, FAdministrator) VALUES (9, 'guest', 'g', 0)");
-        const auto passwd = servertest::RunCarditem({"passwd", "guest", "--connect", database_->ConnectString()},
-                                                    "guest pass 3\n");
+        database_->Run(
+            "INSERT INTO t_User (FUserID, FName, FDescription, FAdministrator) VALUES (9, 'guest', 'g', 0)");
+        const auto passwd = servertest::RunCarditem(
+            {"passwd", "guest", "--connect", database_->ConnectString()}, "guest pass 3\n");
         ASSERT_EQ(passwd.exitCode, 0) << passwd.err;
         server_ = std::make_unique<servertest::ServeProcess>(
             std::vector<std::string>{"--listen", "127.0.0.1:0", "--connect", database_->ConnectString()});
@@ -83,7 +84,8 @@ TEST_F(CategoriesApiTest, TheTreeListsEachCategoryWithTheItemsItHoldsItself) {
 
 TEST_F(CategoriesApiTest, AnAssignmentShowsInTheTreeOnlyWhereItWasMade) {
     const std::string admin = client_->Login("admin", servertest::kAdminPassword);
-    const std::string assignment = R"([{"FGroupID":3,"FFieldId":12,"FGroupName":"非生产用房","FShowName":"x"}])";
+    const std::string assignment =
+        R"([{"FGroupID":3,"FFieldId":12,"FGroupName":"非生产用房","FShowName":"x"}])";
     ASSERT_EQ(client_->Call(admin, "CardItemUpdate", "CreateGroupItem", assignment).status, 200);
     Json tree = Json::parse(Categories(admin).body);
     EXPECT_EQ(ByNumber(tree, "01.02").at("cardItems"), Json::array({12}));
@@ -98,7 +100,8 @@ TEST_F(CategoriesApiTest, TheReadRightOfCardItemsIsRequired) {
     const std::string clerk = client_->Login("clerk", servertest::kClerkPassword);
     const HttpAnswer read = Categories(clerk);  // the clerk holds the read right only
     ASSERT_EQ(read.status, 200) << read.body;
-    EXPECT_EQ(Json::parse(read.body).at("rights"), Json::parse(R"({"create":false,"update":false,"delete":false})"));
+    EXPECT_EQ(Json::parse(read.body).at("rights"),
+              Json::parse(R"({"create":false,"update":false,"delete":false})"));
     EXPECT_EQ(Json::parse(Categories(client_->Login("admin", servertest::kAdminPassword)).body).at("rights"),
               Json::parse(R"({"create":true,"update":true,"delete":true})"));
     // A right granted in part counts for what it grants.

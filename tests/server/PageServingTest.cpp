@@ -44,7 +44,8 @@ RawAnswer RawGet(int port, const std::string& target) {
     EXPECT_EQ(send(s, request.data(), request.size(), 0), static_cast<ssize_t>(request.size()));
     std::string text;
     char buffer[4096];
-    for (ssize_t n; (n = recv(s, buffer, sizeof buffer, 0)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = recv(s, buffer, sizeof buffer, 0)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
     close(s);
     const auto end = text.find("\r\n\r\n");
     if (text.size() < 12 || end == std::string::npos) return answer;
