@@ -36,7 +36,9 @@ void Begin(const MethodFrame& method, RequestContext& context, const std::string
     frame::Begin(method, kCardItemInfoPrefix, context, sDsn, /*readOnly=*/true);
 }
 
-std::string Language(const RequestContext& context) { return context.Parser()->LanguageID(); }
+std::string Language(const RequestContext& context) {
+    return context.Parser()->LanguageID();
+}
 
 // The business error of the read methods: number 5, the current error source, the message in the
 // caller's language.
@@ -72,9 +74,9 @@ std::vector<std::string> ColumnsOf(CDataSource& dataSource, std::string_view tab
 // The ORDER BY list of a list statement: FID when the caller gives none, else the caller's sort
 // order once it is known to name only columns of the queried tables (or the select list's
 // aliases).
-std::string SortOrder(const std::string& sort, CDataSource& dataSource, const std::vector<std::string>& tables,
-                      std::vector<std::string> columns, const std::vector<std::string>& aliases,
-                      const std::string& language) {
+std::string SortOrder(const std::string& sort, CDataSource& dataSource,
+                      const std::vector<std::string>& tables, std::vector<std::string> columns,
+                      const std::vector<std::string>& aliases, const std::string& language) {
     if (sort.empty()) return "FID";
     for (const auto& table : tables) {
         auto more = ColumnsOf(dataSource, table);
@@ -110,14 +112,16 @@ Ref<NamedValues> NumberChain(std::string number) {
 
 }  // namespace
 
-automation::ObjectRef CardItemInfo::GetList(const std::string& sDsn, std::int32_t GroupID, std::int32_t Options,
-                                            const std::string& Sort, std::int32_t CursorLocation) {
+automation::ObjectRef CardItemInfo::GetList(const std::string& sDsn, std::int32_t GroupID,
+                                            std::int32_t Options, const std::string& Sort,
+                                            std::int32_t CursorLocation) {
     Begin(frames::GetList, context_, sDsn);
     CDataSource& ds = *context_.DataSource();
     const std::string language = Language(context_);
     std::string statement = "SELECT ";
-    statement += (Options == 0 || Options == 1) ? "FId, FName,FFull,"
-                                                : " FID,FName,FType,FSize,FScale,FBasic,FGather,FMulti,FFull,FItemClassID,";
+    statement += (Options == 0 || Options == 1)
+                     ? "FId, FName,FFull,"
+                     : " FID,FName,FType,FSize,FScale,FBasic,FGather,FMulti,FFull,FItemClassID,";
     statement += LangField("FShowName", language);
     statement += " as FShowName ";
     statement += " FROM T_FaCardItemDefine WHERE FId <> 0 and Fbasic=1 ";
@@ -137,7 +141,8 @@ automation::ObjectRef CardItemInfo::GetDeviceList(const std::string& sDsn, std::
     return result;
 }
 
-Ref<ValueList> CardItemInfo::DefineList(const std::string& sDsn, std::int32_t GroupID, std::int32_t bCardGroup) {
+Ref<ValueList> CardItemInfo::DefineList(const std::string& sDsn, std::int32_t GroupID,
+                                        std::int32_t bCardGroup) {
     std::int32_t fieldId = 0;
     automation::ObjectRef items = GetGroupCardItems_1(sDsn, GroupID, fieldId, bCardGroup, Variant(""));
     // A category that does not exist offers nothing: an empty list, not a failure.
@@ -155,9 +160,10 @@ automation::ObjectRef CardItemInfo::GetDefineItemList(const std::string& sDsn, s
     CDataSource& ds = *context_.DataSource();
     const std::string language = Language(context_);
     std::string statement = "SELECT ";
-    statement += (Options == 0 || Options == 1)
-                     ? "c.FId, c.FName,c.FFull,"
-                     : " c.FID,c.FName,c.FType,c.FSize,c.FScale,c.FBasic,c.FGather,c.FMulti,c.FFull,c.FItemClassID,";
+    statement +=
+        (Options == 0 || Options == 1)
+            ? "c.FId, c.FName,c.FFull,"
+            : " c.FID,c.FName,c.FType,c.FSize,c.FScale,c.FBasic,c.FGather,c.FMulti,c.FFull,c.FItemClassID,";
     statement += LangField("c.FShowName", language);
     statement += " as FShowName ";
     statement += ",ItemName=";
@@ -166,8 +172,8 @@ automation::ObjectRef CardItemInfo::GetDefineItemList(const std::string& sDsn, s
     statement += " on c.FItemClassID=i.FItemClassID WHERE FId <> 0 and Fbasic= ";
     statement += std::to_string(Basic);
     statement += " ORDER BY ";
-    statement += SortOrder(Sort, ds, {std::string(kCardTables.definition), "T_ItemClass"}, {"FShowName", "ItemName"},
-                           {"c", "i"}, language);
+    statement += SortOrder(Sort, ds, {std::string(kCardTables.definition), "T_ItemClass"},
+                           {"FShowName", "ItemName"}, {"c", "i"}, language);
     auto result = NamedValues::New();
     result->SetValue("Define", Variant(ReadList(ds, statement, CursorLocation)));
     return result;
@@ -184,8 +190,8 @@ automation::ObjectRef CardItemInfo::GetDeviceDefineItemList(const std::string& s
     statement += " on c.FItemClassID=i.FItemClassID WHERE FId <> 0 and Fbasic= ";
     statement += std::to_string(Basic);
     statement += " ORDER BY ";
-    statement += SortOrder(Sort, ds, {std::string(kDeviceTables.definition), "T_ItemClass"}, {"ItemName"}, {"c", "i"},
-                           Language(context_));
+    statement += SortOrder(Sort, ds, {std::string(kDeviceTables.definition), "T_ItemClass"}, {"ItemName"},
+                           {"c", "i"}, Language(context_));
     auto result = NamedValues::New();
     result->SetValue("Define", Variant(ReadList(ds, statement, CursorLocation)));
     return result;
@@ -207,7 +213,9 @@ automation::ObjectRef CardItemInfo::GetDetail(const std::string& sDsn, std::int3
         statement += " from T_FaCardItemDefine where FId = " + std::to_string(id);
     }
     rs->Open(Variant(statement), Variant::Missing());
-    if (rs->Eof()) BusinessError(LocalText("没有找到ID=", language) + std::to_string(id) + LocalText("的自定义项目!", language));
+    if (rs->Eof())
+        BusinessError(LocalText("没有找到ID=", language) + std::to_string(id) +
+                      LocalText("的自定义项目!", language));
     auto row = RecordToValues(*rs);
     rs->Close();
     return row;
@@ -240,19 +248,21 @@ automation::ObjectRef CardItemInfo::GetGroupCardItems_1(const std::string& sDsn,
 
     auto category = ado::Recordset::New();
     category->SetActiveConnection(Variant(ds.Connection()));
-    category->Open(Variant("Select Fnumber From T_FaGroup where Fid=" + std::to_string(GroupID)), Variant::Missing());
+    category->Open(Variant("Select Fnumber From T_FaGroup where Fid=" + std::to_string(GroupID)),
+                   Variant::Missing());
     if (category->Eof()) {
         category->Close();
         return nullptr;
     }
     auto chain = NumberChain(category->Fields()->Item(Variant("FNUMBER"))->Value().ToString());
 
-    std::string statement =
-        bCardGroup == -1
-            ? "select distinct c.* ,ItemName=i.FName from t_fagroup a,t_fagroupItem b,t_facardItemdefine c,t_ItemClass i "
-            : "select distinct c.* ,ItemName=i.FName from t_fagroup a,t_faDevicegroupItem b,t_faDeviceItemdefine c,"
-              "t_ItemClass i ";
-    statement += " where a.fid=b.fgroupid and b.ffieldid=c.fid and c.fbasic=0 and c.fitemclassid=i.fitemclassid and (";
+    std::string statement = bCardGroup == -1 ? "select distinct c.* ,ItemName=i.FName from t_fagroup "
+                                               "a,t_fagroupItem b,t_facardItemdefine c,t_ItemClass i "
+                                             : "select distinct c.* ,ItemName=i.FName from t_fagroup "
+                                               "a,t_faDevicegroupItem b,t_faDeviceItemdefine c,"
+                                               "t_ItemClass i ";
+    statement +=
+        " where a.fid=b.fgroupid and b.ffieldid=c.fid and c.fbasic=0 and c.fitemclassid=i.fitemclassid and (";
     for (std::int32_t position = 1; position <= chain->Count(); ++position) {
         if (position > 1) statement += " or ";
         statement += "a.fnumber ='" + EscapeQuotes(chain->Value(std::to_string(position)).ToString()) + "'";
@@ -262,7 +272,9 @@ automation::ObjectRef CardItemInfo::GetGroupCardItems_1(const std::string& sDsn,
     const std::string filter = strFilter.IsNull() ? std::string() : strFilter.ToString();
     if (!filter.empty()) {
         RequireSafeText(filter, LocalText("无效的过滤条件：", Language(context_)),
-                        [](const std::string& text) { return IsSafeCondition(text, {"a", "b", "c", "i"}); });
+                        [](const std::string& text) {
+                            return IsSafeCondition(text, {"a", "b", "c", "i"});
+                        });
         // Bracketed, so that an OR in the filter narrows the category join instead of undoing it.
         statement += " and (" + filter + ")";
     }
@@ -274,8 +286,8 @@ automation::ObjectRef CardItemInfo::GetGroupCardItems_1(const std::string& sDsn,
     return items;
 }
 
-automation::ObjectRef CardItemInfo::GetGroupCardItems(const std::string& sDsn, std::int32_t GroupID, bool bCardGroup,
-                                                      const std::string& strFilter) {
+automation::ObjectRef CardItemInfo::GetGroupCardItems(const std::string& sDsn, std::int32_t GroupID,
+                                                      bool bCardGroup, const std::string& strFilter) {
     context_.InitContext(sDsn, /*readOnly=*/true);
     std::int32_t fieldId = 0;
     return GetGroupCardItems_1(sDsn, GroupID, fieldId, bCardGroup ? -1 : 0, Variant(strFilter));
@@ -299,13 +311,14 @@ automation::ObjectRef CardItemInfo::GetItemClass(const std::string& sDsn, std::i
     return ReadList(ds, statement, CursorLocation);
 }
 
-std::int32_t CardItemInfo::GetFileContent(const std::string& sDsn, std::int32_t varKey, ByteArray& byteBuffer) {
+std::int32_t CardItemInfo::GetFileContent(const std::string& sDsn, std::int32_t varKey,
+                                          ByteArray& byteBuffer) {
     Begin(frames::GetFileContent, context_, sDsn);
     CDataSource& ds = *context_.DataSource();
     auto rs = ado::Recordset::New();
     rs->SetActiveConnection(Variant(ds.Connection()));
-    rs->Open(Variant("SELECT datalength(FImage) as FDataSize, FImage FROM t_FaImage" + std::string(" WHERE FImageID = ") +
-                     std::to_string(varKey)),
+    rs->Open(Variant("SELECT datalength(FImage) as FDataSize, FImage FROM t_FaImage" +
+                     std::string(" WHERE FImageID = ") + std::to_string(varKey)),
              Variant::Missing());
     if (rs->Eof()) {
         throw ComError(errObjectNotFound, "DOZUDCardItemInfo.CardItemInfo.GetFileContent",
@@ -330,75 +343,87 @@ const automation::DispatchTable& CardItemInfo::Dispatch() const {
         const ParamInfo options{"Options", false, true, Variant(std::int32_t{0})};
         const ParamInfo sort{"Sort", false, true, Variant("")};
         automation::DispatchTable t;
-        t.Method<Self>("GetList", {dsn, {"GroupID", false, true, Variant(std::int32_t{0})}, options, sort, cursorLocation},
-                       +[](Self& s, Args& a) {
-                           return Variant(s.GetList(a[0].ToString(), a[1].ToInt32(), a[2].ToInt32(), a[3].ToString(),
+        t.Method<Self>(
+            "GetList",
+            {dsn, {"GroupID", false, true, Variant(std::int32_t{0})}, options, sort, cursorLocation},
+            +[](Self& s, Args& a) {
+                return Variant(s.GetList(a[0].ToString(), a[1].ToInt32(), a[2].ToInt32(), a[3].ToString(),
+                                         a[4].ToInt32()));
+            });
+        t.Method<Self>(
+            "GetDeviceList",
+            {dsn, {"GroupID", false, true, Variant(std::int32_t{0})}, options, sort, cursorLocation},
+            +[](Self& s, Args& a) {
+                return Variant(s.GetDeviceList(a[0].ToString(), a[1].ToInt32(), a[2].ToInt32(),
+                                               a[3].ToString(), a[4].ToInt32()));
+            });
+        t.Method<Self>(
+            "GetDefineItemList",
+            {dsn, {"Basic", true, true, Variant(std::int32_t{0})}, options, sort, cursorLocation},
+            +[](Self& s, Args& a) {
+                std::int32_t basic = a[1].ToInt32();
+                Variant r(s.GetDefineItemList(a[0].ToString(), basic, a[2].ToInt32(), a[3].ToString(),
+                                              a[4].ToInt32()));
+                a[1] = Variant(basic);
+                return r;
+            });
+        t.Method<Self>(
+            "GetDeviceDefineItemList",
+            {dsn, {"Basic", true, true, Variant(std::int32_t{0})}, options, sort, cursorLocation},
+            +[](Self& s, Args& a) {
+                std::int32_t basic = a[1].ToInt32();
+                Variant r(s.GetDeviceDefineItemList(a[0].ToString(), basic, a[2].ToInt32(), a[3].ToString(),
                                                     a[4].ToInt32()));
-                       });
-        t.Method<Self>("GetDeviceList",
-                       {dsn, {"GroupID", false, true, Variant(std::int32_t{0})}, options, sort, cursorLocation},
-                       +[](Self& s, Args& a) {
-                           return Variant(s.GetDeviceList(a[0].ToString(), a[1].ToInt32(), a[2].ToInt32(),
-                                                          a[3].ToString(), a[4].ToInt32()));
-                       });
-        t.Method<Self>("GetDefineItemList",
-                       {dsn, {"Basic", true, true, Variant(std::int32_t{0})}, options, sort, cursorLocation},
-                       +[](Self& s, Args& a) {
-                           std::int32_t basic = a[1].ToInt32();
-                           Variant r(s.GetDefineItemList(a[0].ToString(), basic, a[2].ToInt32(), a[3].ToString(),
-                                                         a[4].ToInt32()));
-                           a[1] = Variant(basic);
-                           return r;
-                       });
-        t.Method<Self>("GetDeviceDefineItemList",
-                       {dsn, {"Basic", true, true, Variant(std::int32_t{0})}, options, sort, cursorLocation},
-                       +[](Self& s, Args& a) {
-                           std::int32_t basic = a[1].ToInt32();
-                           Variant r(s.GetDeviceDefineItemList(a[0].ToString(), basic, a[2].ToInt32(),
-                                                               a[3].ToString(), a[4].ToInt32()));
-                           a[1] = Variant(basic);
-                           return r;
-                       });
-        t.Method<Self>("GetDetail", {dsn, {"id"}, {"bDeviceRep", true, true, Variant(false)}}, +[](Self& s, Args& a) {
-            bool device = a[2].ToBool();
-            Variant r(s.GetDetail(a[0].ToString(), a[1].ToInt32(), device));
-            a[2] = Variant(device);
-            return r;
-        });
-        t.Method<Self>("GetDetailByNumber", {dsn, {"Number"}}, +[](Self& s, Args& a) {
-            return Variant(s.GetDetailByNumber(a[0].ToString(), a[1].ToString()));
-        });
-        t.Method<Self>("GetGroupCardItems_1",
-                       {dsn,
-                        {"GroupID"},
-                        {"FieldId", true, true, Variant(std::int32_t{0})},
-                        {"bCardGroup", false, true, Variant(std::int32_t{-1})},
-                        {"strFilter", false, true, Variant("")}},
-                       +[](Self& s, Args& a) {
-                           std::int32_t fieldId = a[2].ToInt32();
-                           Variant r(s.GetGroupCardItems_1(a[0].ToString(), a[1].ToInt32(), fieldId, a[3].ToInt32(),
-                                                           a[4]));
-                           a[2] = Variant(fieldId);
-                           return r;
-                       });
-        t.Method<Self>("GetGroupCardItems",
-                       {dsn, {"GroupID"}, {"bCardGroup", false, true, Variant(true)}, {"strFilter", false, true, Variant("")}},
-                       +[](Self& s, Args& a) {
-                           return Variant(
-                               s.GetGroupCardItems(a[0].ToString(), a[1].ToInt32(), a[2].ToBool(), a[3].ToString()));
-                       });
-        t.Method<Self>("GetItemClass",
-                       {dsn, {"ItemClassID", false, true, Variant(std::int32_t{0})}, cursorLocation},
-                       +[](Self& s, Args& a) {
-                           return Variant(s.GetItemClass(a[0].ToString(), a[1].ToInt32(), a[2].ToInt32()));
-                       });
-        t.Method<Self>("GetFileContent", {dsn, {"varKey"}, {"byteBuffer", true}}, +[](Self& s, Args& a) {
-            // The buffer is replaced only when the file has content; otherwise it stays as passed.
-            ByteArray buffer = a[2].Holds<ByteArray>() ? a[2].Get<ByteArray>() : ByteArray{};
-            const std::int32_t size = s.GetFileContent(a[0].ToString(), a[1].ToInt32(), buffer);
-            if (size > 0) a[2] = Variant(std::move(buffer));
-            return Variant(size);
-        });
+                a[1] = Variant(basic);
+                return r;
+            });
+        t.Method<Self>(
+            "GetDetail", {dsn, {"id"}, {"bDeviceRep", true, true, Variant(false)}}, +[](Self& s, Args& a) {
+                bool device = a[2].ToBool();
+                Variant r(s.GetDetail(a[0].ToString(), a[1].ToInt32(), device));
+                a[2] = Variant(device);
+                return r;
+            });
+        t.Method<Self>(
+            "GetDetailByNumber", {dsn, {"Number"}},
+            +[](Self& s, Args& a) { return Variant(s.GetDetailByNumber(a[0].ToString(), a[1].ToString())); });
+        t.Method<Self>(
+            "GetGroupCardItems_1",
+            {dsn,
+             {"GroupID"},
+             {"FieldId", true, true, Variant(std::int32_t{0})},
+             {"bCardGroup", false, true, Variant(std::int32_t{-1})},
+             {"strFilter", false, true, Variant("")}},
+            +[](Self& s, Args& a) {
+                std::int32_t fieldId = a[2].ToInt32();
+                Variant r(
+                    s.GetGroupCardItems_1(a[0].ToString(), a[1].ToInt32(), fieldId, a[3].ToInt32(), a[4]));
+                a[2] = Variant(fieldId);
+                return r;
+            });
+        t.Method<Self>(
+            "GetGroupCardItems",
+            {dsn,
+             {"GroupID"},
+             {"bCardGroup", false, true, Variant(true)},
+             {"strFilter", false, true, Variant("")}},
+            +[](Self& s, Args& a) {
+                return Variant(
+                    s.GetGroupCardItems(a[0].ToString(), a[1].ToInt32(), a[2].ToBool(), a[3].ToString()));
+            });
+        t.Method<Self>(
+            "GetItemClass", {dsn, {"ItemClassID", false, true, Variant(std::int32_t{0})}, cursorLocation},
+            +[](Self& s, Args& a) {
+                return Variant(s.GetItemClass(a[0].ToString(), a[1].ToInt32(), a[2].ToInt32()));
+            });
+        t.Method<Self>(
+            "GetFileContent", {dsn, {"varKey"}, {"byteBuffer", true}}, +[](Self& s, Args& a) {
+                // The buffer is replaced only when the file has content; otherwise it stays as passed.
+                ByteArray buffer = a[2].Holds<ByteArray>() ? a[2].Get<ByteArray>() : ByteArray{};
+                const std::int32_t size = s.GetFileContent(a[0].ToString(), a[1].ToInt32(), buffer);
+                if (size > 0) a[2] = Variant(std::move(buffer));
+                return Variant(size);
+            });
         return t;
     }();
     return table;

@@ -99,7 +99,9 @@ bool GroupHasItem(const std::string& sDsn, std::int32_t groupId, std::int32_t fi
 
 // The LIKE pattern of the numbers below a category's number: the number with its wildcard and
 // escape characters escaped, ".", anything.
-std::string DescendantPattern(std::string_view number) { return LikeLiteral(number) + ".%"; }
+std::string DescendantPattern(std::string_view number) {
+    return LikeLiteral(number) + ".%";
+}
 
 // The characters (not bytes) of a UTF-8 text.
 std::int32_t CharacterCount(std::string_view text) {

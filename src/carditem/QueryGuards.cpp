@@ -81,8 +81,8 @@ bool IsValue(const ast::Expr& e, const std::vector<std::string>& aliases) {
 
 bool IsComparison(ast::Binary::Op op) {
     using Op = ast::Binary::Op;
-    return op == Op::Equal || op == Op::NotEqual || op == Op::Less || op == Op::Greater || op == Op::LessEqual ||
-           op == Op::GreaterEqual;
+    return op == Op::Equal || op == Op::NotEqual || op == Op::Less || op == Op::Greater ||
+           op == Op::LessEqual || op == Op::GreaterEqual;
 }
 
 bool IsSafeExpr(const ast::Expr& e, const std::vector<std::string>& aliases) {

@@ -16,7 +16,9 @@ constexpr std::string_view kSource = "DozUdCardItem.CParse";
 }  // namespace
 
 // A parser's end also ends the thread's text loader, so that the next call loads its texts afresh.
-CParse::~CParse() { DropThreadLoader(); }
+CParse::~CParse() {
+    DropThreadLoader();
+}
 
 bool CParse::ParseString(std::string_view sToParse) {
     propsString_ = std::string(sToParse);
@@ -57,6 +59,8 @@ std::int32_t CParse::UserID() const {
     }
 }
 
-bool CParse::IsIndustry() const { return automation::UpperAscii(GetProperty("AcctType")) == "GY"; }
+bool CParse::IsIndustry() const {
+    return automation::UpperAscii(GetProperty("AcctType")) == "GY";
+}
 
 }  // namespace dozud

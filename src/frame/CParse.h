@@ -14,7 +14,7 @@ namespace dozud {
 // by the frame, then only read; owned by the public object and shared with the call's data
 // source. One thread at a time.
 class CParse {
-public:
+  public:
     CParse() = default;
     ~CParse();
     CParse(const CParse&) = delete;
@@ -38,7 +38,7 @@ public:
     // True when "AcctType" in upper case is "GY".
     bool IsIndustry() const;
 
-private:
+  private:
     std::string propsString_;
     std::unordered_map<std::string, std::string, automation::NoCaseHash, automation::NoCaseEqual> pairs_;
 };

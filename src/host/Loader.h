@@ -16,7 +16,7 @@ namespace host {
 // text as it is; so do LoadString before LanguageID and after Unload, and a text that the file
 // lacks. One thread at a time.
 class Loader final : public automation::Object {
-public:
+  public:
     static constexpr std::string_view kProgID = "D5OREZUZAZU.Loader";
 
     const std::string& ResFileBaseName() const { return baseName_; }
@@ -35,7 +35,7 @@ public:
     std::string_view TypeName() const override { return "Loader"; }
     const automation::DispatchTable& Dispatch() const override;
 
-private:
+  private:
     std::string baseName_;
     std::string language_;
     std::shared_ptr<const TextTable> texts_;

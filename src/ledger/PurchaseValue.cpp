@@ -86,8 +86,8 @@ Variant GetPurchaseAmount(const CDataSource& ds, const automation::NamedValues& 
         "b.FNumP<>0 then b.FNump else b.FNumAlter end)," +
         std::to_string(GetCurrencyScale(ds)) +
         ") as FASum From t_FABalPurchase a , t_FABalance b Where a.FBalID=b.FBalID and B.FAssetID=" +
-        std::to_string(assetID) + " And b.FYear*12+b.FPeriod =" + std::to_string(std::int64_t{year} * 12 + period) +
-        " And a.FType=1";
+        std::to_string(assetID) +
+        " And b.FYear*12+b.FPeriod =" + std::to_string(std::int64_t{year} * 12 + period) + " And a.FType=1";
     auto rs = ado::Recordset::New();
     rs->Open(Variant(statement), Variant(ds.Connection()));
     if (rs->Eof()) return zero;

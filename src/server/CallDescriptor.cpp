@@ -11,7 +11,9 @@ namespace server {
 namespace {
 
 // Each value written so that the component's descriptor reader reads it back as it stands.
-std::string DescriptorValue(const std::string& value) { return ado::ConnectionDescriptor::WriteValue(value); }
+std::string DescriptorValue(const std::string& value) {
+    return ado::ConnectionDescriptor::WriteValue(value);
+}
 
 }  // namespace
 

@@ -30,10 +30,11 @@ class PageTest(unittest.TestCase):
         cls.driver = served_page.start_browser(cls.profile)
         from selenium.webdriver.common.by import By
         from selenium.webdriver.common.keys import Keys
-        from selenium.common.exceptions import StaleElementReferenceException
+        from selenium.common.exceptions import NoSuchElementException, StaleElementReferenceException
         from selenium.webdriver.support.ui import Select, WebDriverWait
         cls.By, cls.Keys, cls.Select, cls.Wait = By, Keys, Select, WebDriverWait
         cls.Stale = StaleElementReferenceException
+        cls.Missing = NoSuchElementException
 
     @classmethod
     def tearDownClass(cls):
@@ -68,6 +69,21 @@ class PageTest(unittest.TestCase):
         # The page redraws its views, so an element found a moment ago may be gone.
         return self.Wait(self.driver, 10, ignored_exceptions=[self.Stale]).until(lambda d: condition(), message=what)
 
+    def click(self, css):
+        """Clicks what `css` finds once it is there, finding it again when a redraw replaced it."""
+        self.click_found(lambda: self.find(css), css)
+
+    def click_in_row(self, kind, name, css):
+        self.click_found(lambda: self.row(kind, name).find_element(self.By.CSS_SELECTOR, css),
+                         f"{css} of {name!r}")
+
+    def click_found(self, found, what):
+        def clicked():
+            found().click()
+            return True
+        self.Wait(self.driver, 10, ignored_exceptions=[self.Stale, self.Missing, AttributeError]).until(
+            lambda d: clicked(), message=f"{what} to be clicked")
+
     def wait_text(self, css, text):
         def has():
             found = self.all(css)
@@ -79,7 +95,7 @@ class PageTest(unittest.TestCase):
         for css, value in (("#login-user", user), ("#login-password", password)):
             self.find(css).clear()
             self.find(css).send_keys(value)
-        self.find("#login-form button[type=submit]").click()
+        self.click("#login-form button[type=submit]")
 
     def log_in_and_wait(self, user, password, language="EN"):
         self.log_in(user, password, language)
@@ -106,9 +122,9 @@ class PageTest(unittest.TestCase):
                 self.find(f"{form}-{suffix}").send_keys(str(value))
 
     def new_item(self, kind, name, type_value, size=None, scale=None):
-        self.find(f"#{kind}-new").click()
+        self.click(f"#{kind}-new")
         self.fill_item_form(kind, name, type_value, size, scale)
-        self.find(f"#{kind}-form-save").click()
+        self.click(f"#{kind}-form-save")
 
     def fetch_status(self, method, path, body):
         """The status of a request the page's own session makes with fetch, as a script could."""
@@ -143,7 +159,7 @@ class PageTest(unittest.TestCase):
         self.assertNotIn(token, self.driver.current_url)
         self.assertIsNone(self.driver.execute_script("return localStorage.getItem('carditem.session')"))
 
-        self.find("#logout").click()
+        self.click("#logout")
         self.wait_for(lambda: self.find("#login-view").is_displayed(), "the login form after logging out")
         self.assertIsNone(self.driver.execute_script("return sessionStorage.getItem('carditem.session')"))
         # The server forgot the token too.
@@ -155,7 +171,7 @@ class PageTest(unittest.TestCase):
 
     def test_the_form_offers_what_each_type_allows_and_creates_text_and_number_items(self):
         self.log_in_and_wait("admin", served_page.ADMIN_PASSWORD)
-        self.find("#card-new").click()
+        self.click("#card-new")
         self.wait_for(lambda: self.all("#card-form"), "the item form")
         offered = {"0": {"size", "scale"}, "1": {"size"}, "2": set(), "3": set(), "4": {"class"}}
         for type_value, fields in offered.items():
@@ -164,7 +180,7 @@ class PageTest(unittest.TestCase):
             self.assertEqual(shown, fields, f"type {type_value}")
         classes = [o.text for o in self.Select(self.find("#card-form-class")).options]
         self.assertIn("003 Employees", classes)  # from GetItemClass
-        self.find("#card-form-cancel").click()
+        self.click("#card-form-cancel")
 
         self.new_item("card", "Asset tag", 1, size=30)
         self.wait_for(lambda: self.row("card", "Asset tag"), "the new text item in the list")
@@ -176,14 +192,14 @@ class PageTest(unittest.TestCase):
         self.assertEqual([[int(v) for v in row.values()] for row in rows[0]], [[0, 16, 3]])
 
         # A bill item, with the type's limits.
-        self.find("#tab-bill").click()
+        self.click("#tab-bill")
         self.wait_for(lambda: self.visible("#bill-table tbody tr"), "the bill item list")
         self.new_item("bill", "Downtime hours", 0, size=10, scale=1)
         self.wait_for(lambda: self.row("bill", "Downtime hours"), "the new bill item in the list")
         self.assertEqual(self.cell("bill", "Downtime hours", "type"), "Number (10, 1)")
         rows = self.demo.sql("SELECT FType, FSize, FScale FROM T_FaDeviceItemDefine WHERE FShowName = 'Downtime hours'")
         self.assertEqual([[int(v) for v in row.values()] for row in rows[0]], [[0, 10, 1]])
-        self.find("#tab-card").click()
+        self.click("#tab-card")
         self.wait_for(lambda: self.visible("#card-table tbody tr"), "the card item list")
 
         # Sorting by a column, both ways: the list starts by name, ascending.
@@ -191,10 +207,10 @@ class PageTest(unittest.TestCase):
             return [e.text for e in self.all('#card-table tbody [data-col="name"]')]
         ascending = sorted(names(), key=str.lower)
         self.assertEqual(names(), ascending)
-        self.find('#card-table button[data-sort="name"]').click()
+        self.click('#card-table button[data-sort="name"]')
         self.assertEqual(names(), ascending[::-1])
         self.assertEqual(self.find('#card-table th[aria-sort="descending"]').text.strip("▼ "), "Name")
-        self.find('#card-table button[data-sort="type"]').click()
+        self.click('#card-table button[data-sort="type"]')
         types = [e.text.split(" ")[0] for e in self.all('#card-table tbody [data-col="type"]')]
         order = ["Number", "Text", "Date", "Logical", "Accounting", "Picture"]
         self.assertEqual(types, sorted(types, key=order.index))
@@ -215,35 +231,35 @@ class PageTest(unittest.TestCase):
         self.log_in_and_wait("admin", served_page.ADMIN_PASSWORD)
         self.new_item("card", "Serial", 1, size=20)
         self.wait_for(lambda: self.row("card", "Serial"), "the new item")
-        self.row("card", "Serial").find_element(self.By.CSS_SELECTOR, "button.edit").click()
+        self.click_in_row("card", "Serial", "button.edit")
         self.wait_for(lambda: self.all("#card-form"), "the edit form")
         self.assertEqual(self.find("#card-form-name").get_attribute("value"), "Serial")
         self.find("#card-form-size").clear()
         self.find("#card-form-size").send_keys("60")
-        self.find("#card-form-save").click()
+        self.click("#card-form-save")
         self.wait_for(lambda: self.row("card", "Serial") and self.cell("card", "Serial", "type") == "Text (60)",
                       "the new size in the list")
 
         # Remarks holds values on cards: only its required-entry option can be saved, and the
         # component says so.
-        self.row("card", "Remarks").find_element(self.By.CSS_SELECTOR, "button.edit").click()
+        self.click_in_row("card", "Remarks", "button.edit")
         self.wait_for(lambda: self.all("#card-form-required"), "the edit form")
-        self.find("#card-form-required").click()
-        self.find("#card-form-save").click()
+        self.click("#card-form-required")
+        self.click("#card-form-save")
         self.wait_text("#card-form-error", "only its required-entry option could be saved")
 
     def test_an_item_assigned_to_a_category_is_inherited_below_it_and_can_be_removed(self):
         self.log_in_and_wait("admin", served_page.ADMIN_PASSWORD)
-        self.find("#tab-categories").click()
+        self.click("#tab-categories")
         self.wait_for(lambda: self.all('button.node[data-number="01.02"]'), "the category tree")
 
         def open_category(number):
-            self.find(f'button.node[data-number="{number}"]').click()
+            self.click(f'button.node[data-number="{number}"]')
             self.wait_text("#cat-selected", number)
 
         open_category("01.02")
         self.Select(self.find("#cat-assign")).select_by_visible_text("Annual inspection cost")
-        self.find("#cat-assign-button").click()
+        self.click("#cat-assign-button")
         self.wait_text("#cat-own", "Annual inspection cost")
         open_category("01.02.001")
         inherited = self.find("#cat-inherited").text
@@ -256,7 +272,7 @@ class PageTest(unittest.TestCase):
         self.assertEqual(sorted(holders), ["01.02", "03.01"])
 
         open_category("01.02")
-        self.find('#cat-own li[data-id="12"] button.remove').click()
+        self.click('#cat-own li[data-id="12"] button.remove')
         self.wait_for(lambda: "Annual inspection cost" not in self.find("#cat-own").text, "the removal")
         open_category("01.02.001")
         self.assertNotIn("Annual inspection cost", self.find("#cat-inherited").text)
@@ -268,22 +284,22 @@ class PageTest(unittest.TestCase):
         self.new_item("card", "Scrap me", 2)
         self.wait_for(lambda: self.row("card", "Scrap me"), "the new item")
         for answer, remains in (("#confirm-no", True), ("#confirm-yes", False)):
-            self.row("card", "Scrap me").find_element(self.By.CSS_SELECTOR, "button.delete").click()
+            self.click_in_row("card", "Scrap me", "button.delete")
             self.wait_for(lambda: self.find("#confirm-dialog").is_displayed(), "the confirmation")
             self.assertEqual(self.find("#confirm-text").text, "Delete the item “Scrap me”?")
-            self.find(answer).click()
+            self.click(answer)
             self.wait_for(lambda: (self.row("card", "Scrap me") is not None) == remains, f"after {answer}")
 
     def test_the_clerk_sees_the_pages_read_only_and_the_server_refuses_a_forced_change(self):
         self.log_in_and_wait("clerk", served_page.CLERK_PASSWORD)
         self.assertTrue(self.find("#read-only-note").is_displayed())
         self.assertEqual(self.all("#card-new") + self.all("button.edit") + self.all("button.delete"), [])
-        self.find("#tab-bill").click()
+        self.click("#tab-bill")
         self.wait_for(lambda: self.visible("#bill-table tbody tr"), "the bill item list")
         self.assertEqual(self.all("#bill-new") + self.all("#bill-view button.edit"), [])
-        self.find("#tab-categories").click()
+        self.click("#tab-categories")
         self.wait_for(lambda: self.all('button.node[data-number="02"]'), "the category tree")
-        self.find('button.node[data-number="02"]').click()
+        self.click('button.node[data-number="02"]')
         self.wait_text("#cat-selected", "02")
         self.assertIn("Supplier", self.find("#cat-own").text)
         self.assertEqual(self.all("#cat-assign-form") + self.all("button.remove"), [])
@@ -316,7 +332,7 @@ class PageTest(unittest.TestCase):
                 !b.getAttribute('aria-label')).map(b => b.outerHTML);""")
         self.assertEqual(nameless, [])
         for view in ("card", "categories"):
-            self.find(f"#tab-{view}").click()
+            self.click(f"#tab-{view}")
             width = self.driver.execute_script("return [document.documentElement.scrollWidth, window.innerWidth]")
             self.assertLessEqual(width[0], width[1], view)
 

@@ -1,9 +1,9 @@
 // The statements of the command builder: their exact texts and parameters, and what they do to
 // the database.
 #include "BuilderFixture.h"
-#include "automation/NoCase.h"
 #include "ado/AdoError.h"
 #include "automation/Decimal.h"
+#include "automation/NoCase.h"
 #include "frame/ErrorNumbers.h"
 
 namespace buildertest {
@@ -393,7 +393,8 @@ TEST_F(BuilderStatementsTest,
     const ComError other = RaisedBy([&] { builder->ss_ExecInsertObject(Variant("FShowName")); });
     EXPECT_EQ(other.Number(), automation::E_FAIL);
     EXPECT_EQ(other.Source(), "DURER.CommandBuilder.ss_ExecInsertObject");
-    EXPECT_NE(automation::LowerAscii(other.Description()).find("fnote"), std::string::npos) << other.Description();
+    EXPECT_NE(automation::LowerAscii(other.Description()).find("fnote"), std::string::npos)
+        << other.Description();
 
     EXPECT_EQ(Rows("SELECT FID, FShowName FROM T_Auto"),
               (std::vector<std::vector<Variant>>{{Int(1), Variant("Supplier")}}));

@@ -282,11 +282,13 @@ TEST_F(HostileInputTest, CallerTextsBeyondTheLimitsAreRefusedNamingTheLimit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const ComError filter = testsupport::RaisedOnSmallStack([&] {
-            Call(kInfo, "GetGroupCardItems", {Variant(ClerkDsn()), Variant(8), Variant(true), Variant(c.filter)});
+            Call(kInfo, "GetGroupCardItems",
+                 {Variant(ClerkDsn()), Variant(8), Variant(true), Variant(c.filter)});
         });
         EXPECT_TRUE(RefusedNaming(filter, c.limit));
-        const ComError sort = testsupport::RaisedOnSmallStack(
-            [&] { Call(kInfo, "GetList", {Variant(ClerkDsn()), Variant(0), Variant(0), Variant(c.sort)}); });
+        const ComError sort = testsupport::RaisedOnSmallStack([&] {
+            Call(kInfo, "GetList", {Variant(ClerkDsn()), Variant(0), Variant(0), Variant(c.sort)});
+        });
         EXPECT_TRUE(RefusedNaming(sort, c.limit));
     }
     EXPECT_EQ(DatabaseSnapshot(*db), before);

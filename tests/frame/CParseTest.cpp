@@ -65,8 +65,9 @@ TEST(CParse, RefusesAmbiguousDescriptors) {
 
 TEST(CParse, PropertiesReadTheirKeysWithoutRegardToCase) {
     CParse p;
-    p.ParseString(" language=CHT;UserName=bob;userid= 42 ;DBMS NAME=SQLite;dbms version=3;connectstring={a;b};"
-                  "AcctType=Gy ");
+    p.ParseString(
+        " language=CHT;UserName=bob;userid= 42 ;DBMS NAME=SQLite;dbms version=3;connectstring={a;b};"
+        "AcctType=Gy ");
     EXPECT_EQ(p.LanguageID(), "CHT");
     EXPECT_EQ(p.UserName(), "bob");
     EXPECT_EQ(p.UserID(), 42);
@@ -113,8 +114,8 @@ TEST(CParse, ParsingAgainReplacesEveryPair) {
 }
 
 TEST(CParse, IsIndustryOnlyForGY) {
-    for (auto [value, expected] : std::map<std::string, bool>{{"GY", true}, {"gy", true}, {"G Y", false},
-                                                               {"GYX", false}, {"", false}}) {
+    for (auto [value, expected] : std::map<std::string, bool>{
+             {"GY", true}, {"gy", true}, {"G Y", false}, {"GYX", false}, {"", false}}) {
         CParse p;
         p.ParseString("AcctType=" + value);
         EXPECT_EQ(p.IsIndustry(), expected) << value;

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "RaisedBy.h"
 #include "ComponentCalls.h"
+#include "RaisedBy.h"
 #include "ado/StatementTrace.h"
 #include "automation/ComError.h"
 #include "automation/NamedValues.h"
@@ -25,9 +25,9 @@
 
 namespace {
 
-using testsupport::RaisedBy;
 using automation::Date;
 using automation::Variant;
+using testsupport::RaisedBy;
 
 Date DateOf(int year, int month, int day, int hour = 0, int minute = 0) {
     return Date::FromParts({year, month, day, hour, minute, 0}).value();

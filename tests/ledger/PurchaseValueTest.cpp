@@ -8,8 +8,8 @@
 #include <string>
 #include <thread>
 
-#include "RaisedBy.h"
 #include "ComponentCalls.h"
+#include "RaisedBy.h"
 #include "ado/StatementTrace.h"
 #include "automation/ComError.h"
 #include "automation/NamedValues.h"
@@ -19,8 +19,8 @@
 
 namespace {
 
-using testsupport::RaisedBy;
 using automation::Variant;
+using testsupport::RaisedBy;
 
 dozud::CDataSource BoundTo(const std::string& descriptor) {
     auto parser = std::make_shared<dozud::CParse>();
@@ -195,8 +195,8 @@ TEST_F(PurchaseAmountTest, TheStatementAsSent) {
 // balance.
 TEST_F(PurchaseAmountTest, TheLargestYearNamesItsPeriodWithoutOverflow) {
     ado::TraceScope trace;
-    const Variant amount = dozud::GetPurchaseAmount(
-        ds, *Card(Variant(), Variant(), 2147483647, 6, Variant(std::int32_t{14})));
+    const Variant amount =
+        dozud::GetPurchaseAmount(ds, *Card(Variant(), Variant(), 2147483647, 6, Variant(std::int32_t{14})));
     EXPECT_EQ(amount.ToDouble(), 0);
     ASSERT_FALSE(trace.SentTexts().empty());
     EXPECT_NE(trace.SentTexts().back().find("b.FYear*12+b.FPeriod =25769803769 "), std::string::npos)

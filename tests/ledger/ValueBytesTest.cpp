@@ -3,10 +3,10 @@
 #include <exception>
 #include <functional>
 
+#include "SmallStack.h"
 #include "automation/ComError.h"
 #include "automation/Utility.h"
 #include "automation/ValueList.h"
-#include "SmallStack.h"
 #include "ledger/ValueBytes.h"
 
 namespace {

@@ -37,8 +37,8 @@ TEST(ListenAddressTest, ReadsHostAndPortAndKnowsLoopback) {
 }
 
 TEST(ListenAddressTest, RefusesWhatIsNotHostColonPort) {
-    for (const char* text : {"", "8080", ":8080", "127.0.0.1:", "127.0.0.1:65536", "127.0.0.1:-1", "127.0.0.1:80x",
-                             "[::1:80", "[]:80"}) {
+    for (const char* text : {"", "8080", ":8080", "127.0.0.1:", "127.0.0.1:65536", "127.0.0.1:-1",
+                             "127.0.0.1:80x", "[::1:80", "[]:80"}) {
         SCOPED_TRACE(text);
         const auto error = testsupport::RaisedBy([&] { ListenAddress::Parse(text); });
         EXPECT_EQ(error.Number(), automation::E_INVALIDARG);

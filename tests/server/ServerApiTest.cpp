@@ -290,8 +290,8 @@ TEST_F(ServerApiTest, BodiesOverTheLimitAndDeepJsonAreRefusedCleanly) {
     EXPECT_EQ(text.status, 422) << text.body;
     // Headers over the limit in all, each line within what HTTP parsing takes.
     const std::string header = std::string(5000, 'h');
-    const std::string command = "curl -s -w ' %{http_code}' -H 'X-One: " + header + "' -H 'X-Two: " + header + "' " +
-                                server_->Url() + "/v1/health";
+    const std::string command = "curl -s -w ' %{http_code}' -H 'X-One: " + header + "' -H 'X-Two: " + header +
+                                "' " + server_->Url() + "/v1/health";
     std::string headers;
     FILE* pipe = popen(command.c_str(), "r");
     char buffer[1024];
@@ -397,8 +397,10 @@ TEST_F(ServerApiTest, TheRemoteClientPrintsWhatTheLocalFormPrints) {
     EXPECT_TRUE(wrong.out.empty());
     // The server chooses the database; and a server that is not there is an error like any other.
     const std::vector<std::pair<std::vector<std::string>, std::string>> failures = {
-        {{"call", "--server", server_->Url(), "--db", "other.db", "CardItemInfo", "GetDetail", "1"}, "excludes --db"},
-        {{"call", "--server", "http://127.0.0.1:1", "CardItemInfo", "GetDetail", "1"}, "Cannot reach the server"},
+        {{"call", "--server", server_->Url(), "--db", "other.db", "CardItemInfo", "GetDetail", "1"},
+         "excludes --db"},
+        {{"call", "--server", "http://127.0.0.1:1", "CardItemInfo", "GetDetail", "1"},
+         "Cannot reach the server"},
     };
     for (const auto& [failing, message] : failures) {
         const ToolResult failed = RunCarditem(failing, "x\n");

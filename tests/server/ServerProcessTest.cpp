@@ -173,7 +173,8 @@ TEST_F(ServerProcessTest, PasswdCreatesTheServersTablesWhereADatabaseLacksThem) 
     EXPECT_NE(unknown.err.find("no user named nobody"), std::string::npos) << unknown.err;
 
     // A name that no call's descriptor could carry gets no password.
-    database->Native("INSERT INTO t_User (FUserID, FName, FDescription, FAdministrator) VALUES (79, 'x;}y', 'x', 0)");
+    database->Native(
+        "INSERT INTO t_User (FUserID, FName, FDescription, FAdministrator) VALUES (79, 'x;}y', 'x', 0)");
     const auto unwritable = RunCarditem({"passwd", "x;}y", "--connect", cs}, "some pass\n");
     EXPECT_EQ(unwritable.exitCode, 1);
     EXPECT_NE(unwritable.err.find("cannot be used over the network"), std::string::npos) << unwritable.err;

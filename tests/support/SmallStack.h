@@ -29,7 +29,8 @@ inline constexpr std::size_t kWorkerStackBytes = CARDITEM_TEST_STACK_SCALE * 256
 
 // Runs `body` on a thread with a stack of `stackBytes` and hands back what it raised (null when it
 // raised nothing).
-inline std::exception_ptr OnSmallStack(const std::function<void()>& body, std::size_t stackBytes = kWorkerStackBytes) {
+inline std::exception_ptr OnSmallStack(const std::function<void()>& body,
+                                       std::size_t stackBytes = kWorkerStackBytes) {
     struct Job {
         const std::function<void()>& body;
         std::exception_ptr raised;

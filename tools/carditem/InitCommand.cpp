@@ -11,8 +11,7 @@ namespace carditem {
 int RunInitCommand(const std::string& connectString, bool demo, std::ostream& out, std::ostream& err) {
     try {
         const std::string created = host::CreateSuiteDatabase(connectString, demo);
-        out << "Created the suite's database " << created << (demo ? " with the demo company" : "")
-            << "\n";
+        out << "Created the suite's database " << created << (demo ? " with the demo company" : "") << "\n";
         return 0;
     } catch (...) {
         err << FailureToJson(std::current_exception(), "carditem.init") << "\n";

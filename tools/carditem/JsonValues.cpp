@@ -33,9 +33,10 @@ std::string Excerpt(std::string_view text) {
 
 std::uint16_t VarTypeByName(const std::string& name) {
     static const std::pair<const char*, std::uint16_t> names[] = {
-        {"EMPTY", VT_EMPTY}, {"NULL", VT_NULL}, {"I2", VT_I2},     {"I4", VT_I4},         {"I8", VT_I8},
-        {"R4", VT_R4},       {"R8", VT_R8},     {"CY", VT_CY},     {"DATE", VT_DATE},     {"BSTR", VT_BSTR},
-        {"BOOL", VT_BOOL},   {"UI1", VT_UI1},   {"DECIMAL", VT_DECIMAL}, {"ERROR", VT_ERROR}};
+        {"EMPTY", VT_EMPTY},     {"NULL", VT_NULL},  {"I2", VT_I2},     {"I4", VT_I4},
+        {"I8", VT_I8},           {"R4", VT_R4},      {"R8", VT_R8},     {"CY", VT_CY},
+        {"DATE", VT_DATE},       {"BSTR", VT_BSTR},  {"BOOL", VT_BOOL}, {"UI1", VT_UI1},
+        {"DECIMAL", VT_DECIMAL}, {"ERROR", VT_ERROR}};
     for (const auto& [n, vt] : names)
         if (EqualsNoCase(name, n)) return vt;
     BadJson("unknown $vt \"" + name + "\"");
@@ -54,13 +55,27 @@ void AppendString(std::string& out, std::string_view s) {
     out += '"';
     for (char c : s) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (static_cast<unsigned char>(c) < 0x20) {
                     char buf[8];
@@ -123,20 +138,37 @@ void AppendRecordset(std::string& out, Object& rs, int depth) {
 
 void AppendValue(std::string& out, const Variant& v, int depth) {
     switch (v.Type()) {
-        case VT_EMPTY: out += R"({"$empty":true})"; return;
-        case VT_NULL: out += "null"; return;
-        case VT_BOOL: out += v.Get<bool>() ? "true" : "false"; return;
-        case VT_I2: case VT_I4: case VT_I8: case VT_UI1: case VT_CY: case VT_DECIMAL:
+        case VT_EMPTY:
+            out += R"({"$empty":true})";
+            return;
+        case VT_NULL:
+            out += "null";
+            return;
+        case VT_BOOL:
+            out += v.Get<bool>() ? "true" : "false";
+            return;
+        case VT_I2:
+        case VT_I4:
+        case VT_I8:
+        case VT_UI1:
+        case VT_CY:
+        case VT_DECIMAL:
             out += v.ToString();
             return;
-        case VT_R4: AppendDouble(out, v.Get<float>()); return;
-        case VT_R8: AppendDouble(out, v.Get<double>()); return;
-        case VT_BSTR: AppendString(out, v.Get<std::string>()); return;
+        case VT_R4:
+            AppendDouble(out, v.Get<float>());
+            return;
+        case VT_R8:
+            AppendDouble(out, v.Get<double>());
+            return;
+        case VT_BSTR:
+            AppendString(out, v.Get<std::string>());
+            return;
         case VT_DATE: {
             const auto p = v.Get<Date>().ToParts();
             char buf[32];
-            std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute,
-                          p.second);
+            std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", p.year, p.month, p.day, p.hour,
+                          p.minute, p.second);
             out += R"({"$date":")";
             out += buf;
             out += "\"}";
@@ -160,8 +192,11 @@ void AppendValue(std::string& out, const Variant& v, int depth) {
             out += ']';
             return;
         }
-        case VT_DISPATCH: break;
-        default: out += "null"; return;
+        case VT_DISPATCH:
+            break;
+        default:
+            out += "null";
+            return;
     }
     ObjectRef obj = v.AsObject();
     if (!obj) {
@@ -253,8 +288,10 @@ Variant TypedValue(const Json& json, int depth) {
 
 Variant FromJsonAt(const Json& json, int depth) {
     switch (json.type()) {
-        case Json::value_t::null: return Variant::Null();
-        case Json::value_t::boolean: return Variant(json.get<bool>());
+        case Json::value_t::null:
+            return Variant::Null();
+        case Json::value_t::boolean:
+            return Variant(json.get<bool>());
         case Json::value_t::number_integer: {
             const auto i = json.get<std::int64_t>();
             if (i >= INT32_MIN && i <= INT32_MAX) return Variant(static_cast<std::int32_t>(i));
@@ -270,7 +307,8 @@ Variant FromJsonAt(const Json& json, int depth) {
             if (!std::isfinite(d)) BadJson("a number out of range");
             return Variant(d);
         }
-        case Json::value_t::string: return Variant(json.get<std::string>());
+        case Json::value_t::string:
+            return Variant(json.get<std::string>());
         case Json::value_t::array: {
             if (depth >= kMaxJsonDepth) TooDeep();
             auto list = ValueList::New();
@@ -285,7 +323,8 @@ Variant FromJsonAt(const Json& json, int depth) {
             for (const auto& [key, value] : json.items()) nv->SetValue(key, FromJsonAt(value, depth + 1));
             return Variant(nv);
         }
-        default: BadJson("unsupported JSON value");
+        default:
+            BadJson("unsupported JSON value");
     }
 }
 

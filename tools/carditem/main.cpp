@@ -5,7 +5,8 @@
 //   carditem sql [--db PATH | --connect CONNSTR] "T-SQL text"
 //   carditem init [--db PATH | --connect CONNSTR] [--demo]
 //   carditem call --server URL [--user NAME] [--lang CODE] CLASS METHOD [ARG ...]
-//   carditem serve --listen HOST:PORT (--db PATH | --connect CONNSTR | --config FILE) [--tls-cert PEM --tls-key PEM]
+//   carditem serve --listen HOST:PORT (--db PATH | --connect CONNSTR | --config FILE) [--tls-cert PEM
+//   --tls-key PEM]
 //                  [--insecure-http] [--workers N]
 //   carditem passwd USER [--db PATH | --connect CONNSTR]   (the password: one line on standard input)
 #include <CLI/CLI.hpp>
@@ -39,10 +40,12 @@ int main(int argc, char** argv) {
     call->add_option("args", callArgs, "the arguments after the descriptor, each a JSON value");
     addDatabaseOptions(call);
     call->add_option("--user", where.user, "the calling user (default: the demo administrator)");
-    call->add_option("--lang", where.language, "the caller's language: CHS, CHT or EN")->capture_default_str();
+    call->add_option("--lang", where.language, "the caller's language: CHS, CHT or EN")
+        ->capture_default_str();
     call->add_option("--dsn", dsn, "the whole connection descriptor (replaces --db/--connect/--user/--lang)");
     std::string serverUrl;
-    call->add_option("--server", serverUrl, "call through the server at this URL (password: $CARDITEM_PASSWORD or stdin)");
+    call->add_option("--server", serverUrl,
+                     "call through the server at this URL (password: $CARDITEM_PASSWORD or stdin)");
 
     std::string sqlText;
     auto* sql = app.add_subcommand("sql", "Run a T-SQL batch and print its result sets as JSON");
@@ -58,11 +61,13 @@ int main(int argc, char** argv) {
     auto* serveCmd = app.add_subcommand("serve", "Run the network server in the foreground");
     serveCmd->add_option("--listen", serve.listen, "HOST:PORT to listen on (port 0: any free port)");
     auto* serveDb = serveCmd->add_option("--db", serve.dbPath, "one SQLite data source");
-    serveCmd->add_option("--connect", serve.connectString, "one data source's ADO connection string")->excludes(serveDb);
+    serveCmd->add_option("--connect", serve.connectString, "one data source's ADO connection string")
+        ->excludes(serveDb);
     serveCmd->add_option("--config", serve.configFile, "a TOML configuration (data sources and settings)");
     serveCmd->add_option("--tls-cert", serve.tlsCert, "PEM certificate for HTTPS");
     serveCmd->add_option("--tls-key", serve.tlsKey, "PEM private key for HTTPS");
-    serveCmd->add_flag("--insecure-http", serve.insecureHttp, "allow plain HTTP on an address outside loopback");
+    serveCmd->add_flag("--insecure-http", serve.insecureHttp,
+                       "allow plain HTTP on an address outside loopback");
     serveCmd->add_option("--workers", serve.workers, "calls that run at once (default: twice the cores)");
 
     std::string passwdUser;
@@ -81,16 +86,18 @@ int main(int argc, char** argv) {
         }
         if (serveCmd->parsed()) {
             if (serve.dbPath.empty() && serve.connectString.empty() && serve.configFile.empty())
-                throw automation::ComError(automation::E_INVALIDARG, "carditem.serve", "Give --db, --connect or --config");
+                throw automation::ComError(automation::E_INVALIDARG, "carditem.serve",
+                                           "Give --db, --connect or --config");
             return carditem::RunServeCommand(serve, std::cerr);
         }
         if (passwd->parsed())
-            return carditem::RunPasswdCommand(passwdUser, carditem::ConnectStringOf(where), std::cin, std::cout,
-                                              std::cerr);
+            return carditem::RunPasswdCommand(passwdUser, carditem::ConnectStringOf(where), std::cin,
+                                              std::cout, std::cerr);
         if (call->parsed() && !serverUrl.empty()) {
             if (!dsn.empty() || !where.dbPath.empty() || !where.connectString.empty())
-                throw automation::ComError(automation::E_INVALIDARG, "carditem",
-                                           "--server excludes --db, --connect and --dsn: the server chooses the database");
+                throw automation::ComError(
+                    automation::E_INVALIDARG, "carditem",
+                    "--server excludes --db, --connect and --dsn: the server chooses the database");
             return carditem::RunRemoteCall(serverUrl, where.user.empty() ? "admin" : where.user,
                                            call->count("--lang") ? where.language : "", className, methodName,
                                            callArgs, std::cin, std::cout, std::cerr);
