@@ -77,7 +77,14 @@ class PageTest(unittest.TestCase):
         self.click_found(lambda: self.row(kind, name).find_element(self.By.CSS_SELECTOR, css),
                          f"{css} of {name!r}")
 
+    def settle(self):
+        """Waits until the page has no request under way, so that no redraw replaces what comes next."""
+        self.Wait(self.driver, 10).until(
+            lambda d: d.execute_script("return document.body.dataset.busy || '0'") == "0",
+            message="the page to settle")
+
     def click_found(self, found, what):
+        self.settle()
         def clicked():
             found().click()
             return True
@@ -112,6 +119,7 @@ class PageTest(unittest.TestCase):
 
     def fill_item_form(self, kind, name, type_value, size=None, scale=None):
         form = f"#{kind}-form"
+        self.settle()
         self.wait_for(lambda: self.all(form), "the item form")
         self.find(f"{form}-name").clear()
         self.find(f"{form}-name").send_keys(name)

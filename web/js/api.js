@@ -15,7 +15,24 @@ export function currentSession() {
   return text ? JSON.parse(text) : null;
 }
 
+// Requests under way, shown as the page's data-busy attribute, so that whoever drives the page
+// (a person's assistive tool, the browser tests) can tell when it has settled.
+let underWay = 0;
+function markBusy(change) {
+  underWay += change;
+  document.body.dataset.busy = String(underWay);
+}
+
 async function send(method, path, body, token) {
+  markBusy(+1);
+  try {
+    return await exchange(method, path, body, token);
+  } finally {
+    markBusy(-1);
+  }
+}
+
+async function exchange(method, path, body, token) {
   const headers = { Accept: 'application/json' };
   if (body !== undefined) headers['Content-Type'] = 'application/json';
   if (token) headers.Authorization = `Bearer ${token}`;
