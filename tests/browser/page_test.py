@@ -35,6 +35,9 @@ class PageTest(unittest.TestCase):
         cls.By, cls.Keys, cls.Select, cls.Wait = By, Keys, Select, WebDriverWait
         cls.Stale = StaleElementReferenceException
         cls.Missing = NoSuchElementException
+        # Seconds to wait for the page: generous, since a sanitizer build of the server under a
+        # parallel test run answers slowly.
+        cls.patience = 30
 
     @classmethod
     def tearDownClass(cls):
@@ -67,7 +70,7 @@ class PageTest(unittest.TestCase):
 
     def wait_for(self, condition, what):
         # The page redraws its views, so an element found a moment ago may be gone.
-        return self.Wait(self.driver, 10, ignored_exceptions=[self.Stale]).until(lambda d: condition(), message=what)
+        return self.Wait(self.driver, self.patience, ignored_exceptions=[self.Stale]).until(lambda d: condition(), message=what)
 
     def click(self, css):
         """Clicks what `css` finds once it is there, finding it again when a redraw replaced it."""
@@ -79,7 +82,7 @@ class PageTest(unittest.TestCase):
 
     def settle(self):
         """Waits until the page has no request under way, so that no redraw replaces what comes next."""
-        self.Wait(self.driver, 10).until(
+        self.Wait(self.driver, self.patience).until(
             lambda d: d.execute_script("return document.body.dataset.busy || '0'") == "0",
             message="the page to settle")
 
@@ -88,7 +91,7 @@ class PageTest(unittest.TestCase):
         def clicked():
             found().click()
             return True
-        self.Wait(self.driver, 10, ignored_exceptions=[self.Stale, self.Missing, AttributeError]).until(
+        self.Wait(self.driver, self.patience, ignored_exceptions=[self.Stale, self.Missing, AttributeError]).until(
             lambda d: clicked(), message=f"{what} to be clicked")
 
     def wait_text(self, css, text):
