@@ -13,25 +13,19 @@ using servertest::ApiClient;
 using servertest::HttpAnswer;
 using Json = nlohmann::json;
 
-class CategoriesApiTest : public testing::Test {
+class CategoriesApiTest : public servertest::ServedDemoSuite<CategoriesApiTest> {
   protected:
     static void SetUpTestSuite() {
-        database_ = servertest::MakeDemoDatabase();
-        // A third user with a password and no rights at all.
-        database_->Run(
-            "INSERT INTO t_User (FUserID, FName, FDescription, FAdministrator) VALUES (9, 'guest', 'g', 0)");
-        const auto passwd = servertest::RunCarditem(
-            {"passwd", "guest", "--connect", database_->ConnectString()}, "guest pass 3\n");
-        ASSERT_EQ(passwd.exitCode, 0) << passwd.err;
-        server_ = std::make_unique<servertest::ServeProcess>(
-            std::vector<std::string>{"--listen", "127.0.0.1:0", "--connect", database_->ConnectString()});
-        ASSERT_TRUE(server_->Listening()) << server_->Log();
+        StartServer([](testsupport::ScratchDatabase& database) {
+            // A third user with a password and no rights at all.
+            database.Run(
+                "INSERT INTO t_User (FUserID, FName, FDescription, FAdministrator) VALUES (9, 'guest', 'g', "
+                "0)");
+            const auto passwd = servertest::RunCarditem(
+                {"passwd", "guest", "--connect", database.ConnectString()}, "guest pass 3\n");
+            ASSERT_EQ(passwd.exitCode, 0) << passwd.err;
+        });
     }
-    static void TearDownTestSuite() {
-        server_.reset();
-        database_.reset();
-    }
-    void SetUp() override { client_ = std::make_unique<ApiClient>(server_->Url()); }
 
     HttpAnswer Categories(const std::string& token) {
         httplib::Client http(server_->Url());
@@ -44,10 +38,6 @@ class CategoriesApiTest : public testing::Test {
         ADD_FAILURE() << "no category " << number;
         return Json::object();
     }
-
-    static inline std::unique_ptr<testsupport::ScratchDatabase> database_;
-    static inline std::unique_ptr<servertest::ServeProcess> server_;
-    std::unique_ptr<ApiClient> client_;
 };
 
 TEST_F(CategoriesApiTest, TheTreeListsEachCategoryWithTheItemsItHoldsItself) {

@@ -1,6 +1,9 @@
 #pragma once
 // A demo company's database of the run's backend with passwords for admin and clerk, and
 // helpers that speak the server's HTTP API with httplib's client.
+#include <gtest/gtest.h>
+
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +41,34 @@ class ApiClient {
   private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
+};
+
+// A test suite's fixture: one demo database and one `carditem serve` on a loopback port for all
+// of the suite's tests, and a fresh client for each test. `Suite` is the suite's own fixture, so
+// that every suite has a server of its own. The suite's SetUpTestSuite calls StartServer, with what
+// must be done to the database before the server starts.
+template <class Suite>
+class ServedDemoSuite : public testing::Test {
+  protected:
+    static void StartServer(const std::function<void(testsupport::ScratchDatabase&)>& prepare = {}) {
+        database_ = MakeDemoDatabase();
+        if (prepare) prepare(*database_);
+        server_ = std::make_unique<ServeProcess>(
+            std::vector<std::string>{"--listen", "127.0.0.1:0", "--connect", database_->ConnectString()});
+        ASSERT_TRUE(server_->Listening()) << server_->Log();
+    }
+    static void TearDownTestSuite() {
+        server_.reset();
+        database_.reset();
+    }
+    void SetUp() override {
+        ASSERT_TRUE(server_ && server_->Listening());
+        client_ = std::make_unique<ApiClient>(server_->Url());
+    }
+
+    static inline std::unique_ptr<testsupport::ScratchDatabase> database_;
+    static inline std::unique_ptr<ServeProcess> server_;
+    std::unique_ptr<ApiClient> client_;
 };
 
 }  // namespace servertest

@@ -16,23 +16,9 @@ using servertest::RunCarditem;
 using servertest::ToolResult;
 using Json = nlohmann::json;
 
-class ServerApiTest : public testing::Test {
+class ServerApiTest : public servertest::ServedDemoSuite<ServerApiTest> {
   protected:
-    static void SetUpTestSuite() {
-        database_ = servertest::MakeDemoDatabase();
-        server_ = std::make_unique<servertest::ServeProcess>(
-            std::vector<std::string>{"--listen", "127.0.0.1:0", "--connect", database_->ConnectString()});
-        ASSERT_TRUE(server_->Listening()) << server_->Log();
-    }
-    static void TearDownTestSuite() {
-        server_.reset();
-        database_.reset();
-    }
-
-    void SetUp() override {
-        ASSERT_TRUE(server_ && server_->Listening());
-        client_ = std::make_unique<ApiClient>(server_->Url());
-    }
+    static void SetUpTestSuite() { StartServer(); }
 
     // What `carditem call` prints on this database: stdout when it succeeds, else stderr.
     static ToolResult LocalCall(const std::string& user, const std::vector<std::string>& callArgs) {
@@ -42,10 +28,6 @@ class ServerApiTest : public testing::Test {
         return RunCarditem(args);
     }
     static Json ErrorOf(const HttpAnswer& answer) { return Json::parse(answer.body).at("error"); }
-
-    static inline std::unique_ptr<testsupport::ScratchDatabase> database_;
-    static inline std::unique_ptr<servertest::ServeProcess> server_;
-    std::unique_ptr<ApiClient> client_;
 };
 
 TEST_F(ServerApiTest, HealthNeedsNoLoginAndALoginAnswersItsSession) {
